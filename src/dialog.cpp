@@ -1,0 +1,156 @@
+// The dialogue driver and the CV listing: the program from its banner to the
+// final key wait.
+#include "tastwerk.h"
+#include "konsole.h"
+#include "einstellungen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+// ---- Output ----------------------------------------------------------------------
+// Every line is flushed at once, so it is on the screen before a pause or a
+// read. A write that fails is an error: the user did not get the dialogue.
+static void ausgabefehler()
+{
+    std::fputs("tastwerk: Die Ausgabe konnte nicht geschrieben werden. "
+               "Das Programm bricht ab.\n", stderr);
+    std::exit(1);
+}
+
+void ausgabe(const char* text)
+{
+    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) == EOF)
+        ausgabefehler();
+}
+
+void zeile(const char* text)
+{
+    if (std::fputs(text, stdout) == EOF || std::putchar('\n') == EOF)
+        ausgabefehler();
+    ausgabe("");
+}
+
+// ---- Introduction ---------------------------------------------------------------------
+static const char* const einleitung[] = {
+    "Tastwerk fuer ESU Decoder",
+    "===========================================",
+    "",
+    "Dieses Programm gibt Ihnen die notwendigen CV Werte",
+    "fuer die Zuordnung der Funktionsausgaenge zu den Funktionstasten aus.",
+    "Die CV Angaben stimmen nur bei ESU Decodern.",
+    "Sie muessen nun nacheinander eingeben, welche Funktionen mit der",
+    "jeweiligen Taste geschaltet werden sollen.",
+    "Dazu nutzen Sie die in der Klammer angegebenen Zeichen:",
+    "",
+    "(v) fuer Licht vorne",
+    "(h) fuer Licht hinten",
+    "(1) fuer Aux 1",
+    "(2) fuer Aux 2",
+    "(3) fuer Aux 3",
+    "(4) fuer Aux 4",
+    "(5) fuer Aux 5",
+    "(6) fuer Aux 6",
+    "(7) fuer Aux 7",
+    "(8) fuer Aux 8",
+    "(0) fuer Eingabereihe beenden",
+    "",
+    "Bitte bestaetigen Sie nach jeder Eingabe mit der Enter-Taster.",
+    "Ist die Eingabereihe fuer eine Taste abgeschlossen oder es sollen",
+    "mit der Taste keine Funktionen ausgeloest werden, so druecken Sie",
+    "bitte (0) und danach Enter. Sie werden dann zur naechsten Taste befragt.",
+    "Jeweils nach den Zuordnungen fuer die Tasten F2 und F8",
+    "werden Sie gefragt, ob Sie weitere Zuordnungen durchfuehren wollen.",
+    "Fuer weitere Zuordnungen ja (j) druecken, ansonsten nein (n).",
+    "Am Ende des Auswertung koennen Sie eingeben, ob Sie nur",
+    "diejenigen CVs angezeigt bekommen wollen, die von der",
+    "Werkseinstellung abweichen, oder ob alle aufgelistet werden sollen.",
+    "",
+    "Die Zuordnung beginnt nun.",
+    "",
+};
+
+// Pauses follow line 21 (the legend) and line 32 (the instructions).
+static void einfuehrung()
+{
+    int nr = 0;
+    for (const char* text : einleitung) {
+        zeile(text);
+        if (++nr == 21 || nr == 32)
+            konsole_pause();
+    }
+}
+
+// ---- Assignment blocks ----------------------------------------------------------------
+static void block(int nr)
+{
+    for (const Platz& p : tafel) {
+        if (p.block != nr)
+            continue;
+        zeile(p.frage);
+        rechner();
+        *p.ziel = temp;
+        temp = 0;
+    }
+}
+
+// Only the exact answer "j" goes on; anything else is no.
+static bool weiter()
+{
+    zeile("Wollen Sie weitere Funktionstasten belegen (j/n)?");
+    lies_eintrag(ents);
+    return gleich(ents, "j");
+}
+
+// ---- CV listing -------------------------------------------------------------------------
+static void wertzeile(const Platz& p)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "In CV %d den Wert %ld", p.cv,
+                  static_cast<long>(*p.ziel));
+    zeile(text);
+}
+
+static void auflistung()
+{
+    zeile("");
+    zeile("Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,");
+    zeile("die von der Werkseinstellung abweichen (w) ?");
+    lies_eintrag(ents);
+    zeile("");
+    bool alle = gleich(ents, "a");
+    if (!alle && !gleich(ents, "w"))
+        return;
+    zeile("Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:");
+    zeile("");
+
+    // The dialogue asks in key order, the listing runs in CV order.
+    const Platz* reihe[anzahl_plaetze];
+    for (int i = 0; i < anzahl_plaetze; ++i)
+        reihe[i] = &tafel[i];
+    std::sort(reihe, reihe + anzahl_plaetze,
+              [](const Platz* a, const Platz* b) { return a->cv < b->cv; });
+    for (const Platz* p : reihe)
+        if (alle || *p->ziel != p->werk)
+            wertzeile(*p);
+}
+
+// ---- Main --------------------------------------------------------------------------------
+int main()
+{
+    einfuehrung();
+    block(1);
+    if (weiter()) {
+        block(2);
+        if (weiter())
+            block(3);
+    }
+    auflistung();
+    zeile("");
+    zeile("Vielen Dank, dass Sie dieses Programm genutzt haben.");
+    zeile("Schauen Sie doch auch mal auf meiner Homepage vorbei:");
+    zeile(TASTWERK_HOMEPAGE);
+    zeile("");
+    konsole_warten();
+    return 0;
+}

@@ -1,0 +1,142 @@
+// The entry reader and the entry series reader.
+//
+// Standard input is read in large blocks into one buffer and cut into words
+// there. Whatever a read does not consume stays in the buffer for the next
+// one, so entries and answers may be typed ahead on one line.
+#include "tastwerk.h"
+#include "konsole.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- Input buffer -------------------------------------------------------------
+static char puffer[1 << 16];
+static std::size_t pos, ende;            // unread bytes: puffer[pos, ende)
+static enum { offen, zu_ende, fehler } zustand = offen;
+
+// The six whitespace bytes that separate words.
+static bool leer(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Refills the empty buffer. False once the input has ended or failed; it is
+// not read again after that.
+static bool nachfuellen()
+{
+    if (zustand != offen)
+        return false;
+    ausgabe("");  // pending output on the screen before the program waits
+    long n = konsole_lesen(puffer, sizeof puffer);
+    if (n > 0) {
+        pos = 0;
+        ende = static_cast<std::size_t>(n);
+        return true;
+    }
+    zustand = n == 0 ? zu_ende : fehler;
+    return false;
+}
+
+// ---- Entry reader ------------------------------------------------------------------
+// Skips whitespace, then takes the bytes up to the next whitespace byte (left
+// unread) or the end of input. False if the input ends before a word begins.
+static bool lies(Eintrag& e)
+{
+    for (;;) {
+        while (pos < ende && leer(puffer[pos]))
+            ++pos;
+        if (pos < ende)
+            break;
+        if (!nachfuellen())
+            return false;
+    }
+    e.kopflaenge = 0;
+    e.laenge = 0;
+    for (;;) {
+        std::size_t anfang = pos;
+        while (pos < ende && !leer(puffer[pos]))
+            ++pos;
+        std::size_t n = pos - anfang;
+        std::size_t platz = sizeof e.kopf - e.kopflaenge;
+        std::size_t k = n < platz ? n : platz;
+        std::memcpy(e.kopf + e.kopflaenge, puffer + anfang, k);
+        e.kopflaenge += k;
+        e.laenge += n;
+        if (pos < ende || !nachfuellen())
+            return true;
+    }
+}
+
+void lies_eintrag(Eintrag& e)
+{
+    if (lies(e))
+        return;
+    // Nothing sensible can follow without input: stop before the listing,
+    // so that no half-answered assignment is shown as the result.
+    if (zustand == fehler)
+        std::fputs("tastwerk: Die Eingabe konnte nicht gelesen werden. "
+                   "Das Programm bricht ab.\n", stderr);
+    else
+        std::fputs("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen "
+                   "beantwortet sind. Das Programm bricht ab.\n", stderr);
+    std::exit(1);
+}
+
+void ein_byte_lesen()
+{
+    if (pos < ende) {
+        ++pos;
+        return;
+    }
+    char c;
+    if (zustand == offen)
+        konsole_lesen(&c, 1);
+}
+
+// ---- Hint on an entry that names no output ----------------------------------------
+// The entry is shown with every byte outside printable ASCII escaped and cut
+// after its head, so that no input can drive the terminal.
+static void hinweis(const Eintrag& e)
+{
+    char text[4 * sizeof e.kopf + 1];
+    char* p = text;
+    for (std::size_t i = 0; i < e.kopflaenge; ++i) {
+        unsigned char c = static_cast<unsigned char>(e.kopf[i]);
+        if (c == '\\' || c == '"')
+            p += std::sprintf(p, "\\%c", c);
+        else if (c < 0x20 || c > 0x7e)
+            p += std::sprintf(p, "\\x%02x", c);
+        else
+            *p++ = static_cast<char>(c);
+    }
+    *p = '\0';
+    if (e.laenge > e.kopflaenge)
+        std::fprintf(stderr, "tastwerk: Eingabe \"%s...\" (%llu Zeichen) ignoriert",
+                     text, e.laenge);
+    else
+        std::fprintf(stderr, "tastwerk: Eingabe \"%s\" ignoriert", text);
+    std::fputs("; gueltig sind v, h, 1, 2, 3, 4, 5, 6, 7, 8 und 0 "
+               "(Eingabereihe beenden).\n", stderr);
+}
+
+// ---- Entry series reader --------------------------------------------------------------
+// The series is the set of outputs named: the values are distinct bits, so
+// naming an output again changes nothing and the sum never exceeds 1023.
+// An entry that names no output adds nothing.
+void rechner()
+{
+    lies_eintrag(eingabe);
+    while (!gleich(eingabe, "0")) {
+        const Ausgang* a = ausgaenge;
+        while (a < ausgaenge + anzahl_ausgaenge && !gleich(eingabe, a->zeichen))
+            ++a;
+        if (a < ausgaenge + anzahl_ausgaenge) {
+            wert = a->wert;
+            temp |= wert;
+        } else {
+            hinweis(eingabe);
+        }
+        lies_eintrag(eingabe);
+    }
+}

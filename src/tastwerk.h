@@ -1,0 +1,65 @@
+// Tastwerk: shared state and the routines the parts of the dialogue call.
+#ifndef TASTWERK_H
+#define TASTWERK_H
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Entries ------------------------------------------------------------
+// An entry as the program keeps it: its first bytes and its full length.
+// A word may be of any length, but only its head is held, which is all that
+// is needed to compare it with the one-character words and to name it in a
+// hint. So memory stays flat whatever comes in.
+struct Eintrag {
+    char kopf[32];
+    std::size_t kopflaenge;     // bytes of kopf in use: min(laenge, sizeof kopf)
+    unsigned long long laenge;  // length of the whole word
+};
+
+// True if the entry is exactly this word (byte for byte, case-sensitive).
+bool gleich(const Eintrag& e, const char* wort);
+
+// ---- Working variables, in declaration order -------------------------------
+extern Eintrag eingabe;     // the entry last read by the entry series reader
+extern Eintrag ents;        // the answer last read to a question
+extern std::int32_t wert;   // value of the entry last recognised
+extern std::int32_t temp;   // running sum of the series in progress
+
+// ---- Slot variables, in dialogue order ---------------------------------------
+extern std::int32_t funktion0v, funktion0r, funktion1v, funktion1r,
+    funktion2v, funktion2r, funktion3v, funktion3r, funktion4v, funktion4r,
+    funktion5v, funktion5r, funktion6v, funktion6r, funktion7v, funktion7r,
+    funktion8v, funktion8r, funktion9v, funktion9r, funktion10v, funktion10r,
+    funktion11v, funktion11r, funktion12v, funktion12r, funktion13v,
+    funktion13r, funktion14v, funktion14r, funktion15v, funktion15r,
+    funktionsv, funktionsr, funktionfv, funktionfr;
+
+// ---- Slot table --------------------------------------------------------------
+struct Platz {
+    const char* frage;     // the prompt line
+    int block;             // dialogue block that asks it (1 to 3)
+    int cv;                // configuration variable that receives the value
+    std::int32_t werk;     // factory value of that CV
+    std::int32_t* ziel;    // the slot variable it fills
+};
+constexpr int anzahl_plaetze = 36;
+extern const Platz tafel[anzahl_plaetze];  // in dialogue order
+
+// ---- Output character table ------------------------------------------------------
+struct Ausgang {
+    const char* zeichen;   // the entry that names the output
+    std::int32_t wert;     // its bit in the CV value
+};
+constexpr int anzahl_ausgaenge = 10;
+extern const Ausgang ausgaenge[anzahl_ausgaenge];
+
+// ---- Entry series reader (rechner.cpp) ---------------------------------------------
+void rechner();                  // one series into temp, up to the end mark "0"
+void lies_eintrag(Eintrag& e);   // next word; ends the program if the input has ended
+void ein_byte_lesen();           // one more byte of the input, for the final wait
+
+// ---- Output (dialog.cpp) -------------------------------------------------------------
+void zeile(const char* text);    // one line, flushed
+void ausgabe(const char* text);  // text without line end, flushed
+
+#endif
