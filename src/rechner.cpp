@@ -15,10 +15,11 @@ static char puffer[1 << 16];
 static std::size_t pos, ende;            // unread bytes: puffer[pos, ende)
 static enum { offen, zu_ende, fehler } zustand = offen;
 
-// The six whitespace bytes that separate words.
+// The six whitespace bytes that separate words: blank, and tab, line feed,
+// vertical tab, form feed and carriage return, which are 9 to 13.
 static bool leer(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Refills the empty buffer. False once the input has ended or failed; it is
@@ -41,31 +42,43 @@ static bool nachfuellen()
 // ---- Entry reader ------------------------------------------------------------------
 // Skips whitespace, then takes the bytes up to the next whitespace byte (left
 // unread) or the end of input. False if the input ends before a word begins.
+// Works on local pointers: this runs once per input byte, and stores into the
+// entry could otherwise alias the buffer's bookkeeping.
 static bool lies(Eintrag& e)
 {
+    const char* p = puffer + pos;
     for (;;) {
-        while (pos < ende && leer(puffer[pos]))
-            ++pos;
-        if (pos < ende)
+        const char* q = puffer + ende;
+        while (p < q && leer(*p))
+            ++p;
+        if (p < q)
             break;
+        pos = ende;
         if (!nachfuellen())
             return false;
+        p = puffer;
     }
-    e.kopflaenge = 0;
-    e.laenge = 0;
+    std::size_t k = 0;
+    unsigned long long n = 0;
     for (;;) {
-        std::size_t anfang = pos;
-        while (pos < ende && !leer(puffer[pos]))
-            ++pos;
-        std::size_t n = pos - anfang;
-        std::size_t platz = sizeof e.kopf - e.kopflaenge;
-        std::size_t k = n < platz ? n : platz;
-        std::memcpy(e.kopf + e.kopflaenge, puffer + anfang, k);
-        e.kopflaenge += k;
-        e.laenge += n;
-        if (pos < ende || !nachfuellen())
-            return true;
+        const char* q = puffer + ende;
+        const char* anfang = p;
+        while (p < q && !leer(*p))
+            ++p;
+        for (const char* c = anfang; c < p && k < sizeof e.kopf; ++c)
+            e.kopf[k++] = *c;
+        n += static_cast<std::size_t>(p - anfang);
+        if (p < q)
+            break;
+        pos = ende;
+        if (!nachfuellen())
+            break;
+        p = puffer;
     }
+    pos = static_cast<std::size_t>(p - puffer);
+    e.kopflaenge = k;
+    e.laenge = n;
+    return true;
 }
 
 void lies_eintrag(Eintrag& e)
@@ -129,8 +142,11 @@ void rechner()
     lies_eintrag(eingabe);
     while (!gleich(eingabe, "0")) {
         const Ausgang* a = ausgaenge;
-        while (a < ausgaenge + anzahl_ausgaenge && !gleich(eingabe, a->zeichen))
-            ++a;
+        if (eingabe.laenge == 1)
+            while (a < ausgaenge + anzahl_ausgaenge && a->zeichen != eingabe.kopf[0])
+                ++a;
+        else
+            a = ausgaenge + anzahl_ausgaenge;
         if (a < ausgaenge + anzahl_ausgaenge) {
             wert = a->wert;
             temp |= wert;

@@ -1,8 +1,6 @@
 // The program's state: working variables, slot variables and the two tables.
 #include "tastwerk.h"
 
-#include <cstring>
-
 // ---- Working variables ----------------------------------------------------
 // Static storage: texts empty and numbers 0 before the introduction.
 Eintrag eingabe;
@@ -65,12 +63,6 @@ const Platz tafel[anzahl_plaetze] = {
 // ---- Output character table --------------------------------------------------------
 // Row k is bit k of a CV value; the introduction's legend lists the same order.
 const Ausgang ausgaenge[anzahl_ausgaenge] = {
-    {"v", 1}, {"h", 2}, {"1", 4}, {"2", 8}, {"3", 16},
-    {"4", 32}, {"5", 64}, {"6", 128}, {"7", 256}, {"8", 512},
+    {'v', 1}, {'h', 2}, {'1', 4}, {'2', 8}, {'3', 16},
+    {'4', 32}, {'5', 64}, {'6', 128}, {'7', 256}, {'8', 512},
 };
-
-bool gleich(const Eintrag& e, const char* wort)
-{
-    std::size_t n = std::strlen(wort);
-    return e.laenge == n && std::memcmp(e.kopf, wort, n) == 0;
-}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---- Entries ------------------------------------------------------------
 // An entry as the program keeps it: its first bytes and its full length.
@@ -17,7 +18,11 @@ struct Eintrag {
 };
 
 // True if the entry is exactly this word (byte for byte, case-sensitive).
-bool gleich(const Eintrag& e, const char* wort);
+inline bool gleich(const Eintrag& e, const char* wort)
+{
+    std::size_t n = std::strlen(wort);
+    return e.laenge == n && std::memcmp(e.kopf, wort, n) == 0;
+}
 
 // ---- Working variables, in declaration order -------------------------------
 extern Eintrag eingabe;     // the entry last read by the entry series reader
@@ -47,7 +52,7 @@ extern const Platz tafel[anzahl_plaetze];  // in dialogue order
 
 // ---- Output character table ------------------------------------------------------
 struct Ausgang {
-    const char* zeichen;   // the entry that names the output
+    char zeichen;          // the one-character entry that names the output
     std::int32_t wert;     // its bit in the CV value
 };
 constexpr int anzahl_ausgaenge = 10;
