@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Transcript tests: an input, the exact standard output, the exit status and
+what standard error must hold.
+
+Usage: dialog.py GROUP PROGRAM [EMULATOR...]
+GROUP is one of the case groups below. With an emulator (wine) the program
+is a Windows build: its output arrives with CR LF, and it ends with the
+platform's own key-wait prompt instead of ours.
+"""
+import os
+import random
+import re
+import subprocess
+import sys
+
+# ---- The expected texts ------------------------------------------------------
+
+INTRO = """\
+Tastwerk fuer ESU Decoder
+===========================================
+
+Dieses Programm gibt Ihnen die notwendigen CV Werte
+fuer die Zuordnung der Funktionsausgaenge zu den Funktionstasten aus.
+Die CV Angaben stimmen nur bei ESU Decodern.
+Sie muessen nun nacheinander eingeben, welche Funktionen mit der
+jeweiligen Taste geschaltet werden sollen.
+Dazu nutzen Sie die in der Klammer angegebenen Zeichen:
+
+(v) fuer Licht vorne
+(h) fuer Licht hinten
+(1) fuer Aux 1
+(2) fuer Aux 2
+(3) fuer Aux 3
+(4) fuer Aux 4
+(5) fuer Aux 5
+(6) fuer Aux 6
+(7) fuer Aux 7
+(8) fuer Aux 8
+(0) fuer Eingabereihe beenden
+
+Bitte bestaetigen Sie nach jeder Eingabe mit der Enter-Taster.
+Ist die Eingabereihe fuer eine Taste abgeschlossen oder es sollen
+mit der Taste keine Funktionen ausgeloest werden, so druecken Sie
+bitte (0) und danach Enter. Sie werden dann zur naechsten Taste befragt.
+Jeweils nach den Zuordnungen fuer die Tasten F2 und F8
+werden Sie gefragt, ob Sie weitere Zuordnungen durchfuehren wollen.
+Fuer weitere Zuordnungen ja (j) druecken, ansonsten nein (n).
+Am Ende des Auswertung koennen Sie eingeben, ob Sie nur
+diejenigen CVs angezeigt bekommen wollen, die von der
+Werkseinstellung abweichen, oder ob alle aufgelistet werden sollen.
+
+Die Zuordnung beginnt nun.
+
+"""
+FRAGE = "Wollen Sie weitere Funktionstasten belegen (j/n)?\n"
+LISTENFRAGE = """
+Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,
+die von der Werkseinstellung abweichen (w) ?
+"""
+KOPF = "Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:\n\n"
+SCHLUSS = """
+Vielen Dank, dass Sie dieses Programm genutzt haben.
+Schauen Sie doch auch mal auf meiner Homepage vorbei:
+https://www.example.org/tastwerk/
+
+"""
+TASTE = "Druecken Sie eine beliebige Taste . . . \n"
+
+# The slots in dialogue order: (name, prompt, CV, factory value).
+SLOTS = []
+for k in range(16):
+    SLOTS.append((f"{k}v", f"mit F{k} vorwaerts", 141 + 6 * k))
+    SLOTS.append((f"{k}r", f"mit F{k} rueckwaerts", 144 + 6 * k))
+SLOTS += [("sv", "im Stand vorwaerts", 129), ("sr", "im Stand rueckwaerts", 132),
+          ("fv", "bei Fahrt vorwaerts", 135), ("fr", "bei Fahrt rueckwaerts", 138)]
+SLOTS = [(n, f"Welche Funktionen sollen {w} geschaltet werden?\n", cv) for n, w, cv in SLOTS]
+FACTORY = {141: 1, 144: 2, 147: 4, 150: 4, 153: 8, 156: 8}
+VALUE = {"v": 1, "h": 2, **{str(i): 1 << (i + 1) for i in range(1, 9)}}
+
+
+def prompts(first, last):
+    return "".join(p for _, p, _ in SLOTS[first:last])
+
+
+def transcript(blocks, listing, values=None):
+    """The whole stdout of a dialogue that runs to the end.
+    blocks: 1, 2 or 3 blocks answered; listing: the listing answer;
+    values: slot name -> value, every other slot 0."""
+    values = values or {}
+    out = INTRO + prompts(0, 6) + FRAGE
+    if blocks >= 2:
+        out += prompts(6, 18) + FRAGE
+    if blocks == 3:
+        out += prompts(18, 36)
+    out += LISTENFRAGE + "\n"
+    if listing in ("a", "w"):
+        out += KOPF
+        by_cv = {cv: values.get(n, 0) for n, _, cv in SLOTS}
+        for cv in sorted(by_cv):
+            if listing == "a" or by_cv[cv] != FACTORY.get(cv, 0):
+                out += f"In CV {cv} den Wert {by_cv[cv]}\n"
+    return out + SCHLUSS + TASTE
+
+
+# ---- Cases -------------------------------------------------------------------
+# (name, input bytes, expected stdout, exit status, stderr)
+# stderr: "" must be empty; an int n: exactly n lines, each "tastwerk: ...";
+# a compiled pattern: must match the whole of it.
+ZEROS6 = b"0\n" * 6
+HINT = re.compile(r'(tastwerk: Eingabe "[^\n]*" ignoriert; gueltig sind v, h, 1, 2, 3, '
+                  r'4, 5, 6, 7, 8 und 0 \(Eingabereihe beenden\)\.\n)+\Z')
+
+ABLAUF = [
+    ("n at the first question: 6 prompts, full listing",
+     ZEROS6 + b"n\na\n", transcript(1, "a"), 0, ""),
+    ("j then n: 18 prompts, deviation listing",
+     b"0\n" * 6 + b"j\n" + b"0\n" * 12 + b"n\nw\n",
+     transcript(2, "w"), 0, ""),
+    ("j twice: 36 prompts, conditions last and listed first",
+     b"0\n" * 6 + b"j\n" + b"0\n" * 12 + b"j\n" + b"0\n" * 14
+     + b"v 0 h 0 1 0 2 0\na\n",
+     transcript(3, "a", {"sv": 1, "sr": 2, "fv": 4, "fr": 8}), 0, ""),
+    ("factory setting answered: deviation listing is header only",
+     b"v\n0\nh\n0\n1\n0\n1\n0\n2\n0\n2\n0\nn\nw\n",
+     transcript(1, "w", {"0v": 1, "0r": 2, "1v": 4, "1r": 4, "2v": 8, "2r": 8}), 0, ""),
+    ("all zero after declining: deviation lists the six factory CVs with 0",
+     ZEROS6 + b"n\nw\n", transcript(1, "w"), 0, ""),
+    ("F3 forward set to Aux 1 shows CV 159",
+     ZEROS6 + b"j\n1\n0\n" + b"0\n" * 11 + b"n\nw\n",
+     transcript(2, "w", {"3v": 4}), 0, ""),
+    ("Aux 7 and Aux 8 give 768, printed whole",
+     b"7\n8\n0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a", {"0v": 768}), 0, ""),
+    ("all ten outputs give 1023",
+     b"1 2 3 4 5 6 7 8 v h 0\n" + b"0\n" * 5 + b"n\na\n",
+     transcript(1, "a", {"0v": 1023}), 0, ""),
+    ("ja is no", ZEROS6 + b"ja\na\n", transcript(1, "a"), 0, ""),
+    ("J is no", ZEROS6 + b"j\n" + b"0\n" * 12 + b"J\na\n", transcript(2, "a"), 0, ""),
+] + [
+    (f"listing answer {ans!r}: no listing, two blank lines",
+     ZEROS6 + b"n\n" + ans + b"\n", transcript(1, ans.decode()), 0, "")
+    for ans in (b"A", b"W", b"alle", b"aw")
+]
+
+EINGABE = [
+    ("series on one line or on many lines give the same",
+     b"v h 0\nv\nh\n0\n" + b"0\n" * 4 + b"n\na\n",
+     transcript(1, "a", {"0v": 3, "0r": 3}), 0, ""),
+    ("typing ahead: the whole dialogue on one line",
+     b"v 0 h 0 0 0 0 0 j" + b" 0" * 12 + b" n w\n",
+     transcript(2, "w", {"0v": 1, "0r": 2, "1v": 0, "1r": 0, "2v": 0, "2r": 0}), 0, ""),
+    ("answer on the line of the series' end",
+     b"0\n0\n0\n0\n0\n0 j\n" + b"0\n" * 12 + b"n\na\n", transcript(2, "a"), 0, ""),
+    ("CR LF line ends",
+     b"v\r\n0\r\n" + b"0\r\n" * 5 + b"n\r\na\r\n", transcript(1, "a", {"0v": 1}), 0, ""),
+    ("tabs, vertical tabs, form feeds and blanks separate",
+     b"\t v\x0bh\x0c0 \r" + b"0\t" * 5 + b"n\x0ba", transcript(1, "a", {"0v": 3}), 0, ""),
+    ("no line end after the last word",
+     ZEROS6 + b"n\na", transcript(1, "a"), 0, ""),
+    ("00 does not end a series",
+     b"00 v 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a", {"0v": 1}), 0, 1),
+    ("input left over after the listing answer is not read as a dialogue",
+     ZEROS6 + b"n\na\nx y z\n", transcript(1, "a"), 0, ""),
+]
+
+FEHLER = [
+    # A series is a set: naming an output again changes nothing.
+    ("v v 0 gives 1", b"v v 0\n" + b"0\n" * 5 + b"n\na\n",
+     transcript(1, "a", {"0v": 1}), 0, ""),
+    ("1 1 0 gives 4", b"1 1 0\n" + b"0\n" * 5 + b"n\na\n",
+     transcript(1, "a", {"0v": 4}), 0, ""),
+    ("a very long series stays within 1023",
+     b"8 7 v h " * 200000 + b"0\n" + b"0\n" * 5 + b"n\na\n",
+     transcript(1, "a", {"0v": 771}), 0, ""),
+    # An entry that names no output adds nothing and is named on stderr.
+    ("unknown entries add nothing", b"V vh 9 10 00 0\n" + b"0\n" * 5 + b"n\na\n",
+     transcript(1, "a"), 0, 5),
+    ("unknown entry after a valid one does not repeat its value",
+     b"v X 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a", {"0v": 1}), 0, 1),
+    ("hint escapes control bytes",
+     b"\x1b[2J\x07\xc3\xa4\\\" 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a"), 0,
+     re.compile(r'tastwerk: Eingabe "\\x1b\[2J\\x07\\xc3\\xa4\\\\\\"" ignoriert; [^\n]*\n\Z')),
+    ("hint shortens a long entry and names its length",
+     b"v" + b"x" * 100000 + b" 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a"), 0,
+     re.compile(r'tastwerk: Eingabe "vx{31}\.\.\." \(100001 Zeichen\) ignoriert; [^\n]{0,100}\n\Z')),
+    # End of input while an entry or an answer is awaited: stop at once.
+    ("empty input", b"", INTRO + prompts(0, 1), 1, 1),
+    ("end of input inside a series", b"v h", INTRO + prompts(0, 1), 1, 1),
+    ("end of input at the second slot", b"v 0\n", INTRO + prompts(0, 2), 1, 1),
+    ("end of input at the continuation question", ZEROS6, INTRO + prompts(0, 6) + FRAGE, 1, 1),
+    ("end of input at the listing question", ZEROS6 + b"n\n",
+     INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1, 1),
+    ("only blanks left", ZEROS6 + b"n \n\t \n", INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1, 1),
+]
+
+EOF_MESSAGE = ("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen beantwortet sind. "
+               "Das Programm bricht ab.\n")
+
+
+# ---- Running -----------------------------------------------------------------
+
+def run(cmd, data, windows, **kw):
+    p = subprocess.run(cmd, input=data, capture_output=True, timeout=120, **kw)
+    out, err = p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+    if windows:
+        # Text mode: every line feed leaves as CR LF, none bare.
+        bare = re.search(r"(?<!\r)\n", out + err)
+        out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
+        if bare:
+            return p.returncode, out, err, "a bare line feed in the output"
+    return p.returncode, out, err, None
+
+
+def check(name, cmd, data, want_out, want_rc, want_err, windows):
+    """Returns a list of failure texts for one case."""
+    rc, out, err, problem = run(cmd, data, windows)
+    fails = [problem] if problem else []
+    if windows and want_out.endswith(TASTE):
+        # The platform prints its own key-wait prompt: compare up to it.
+        want_out = want_out[: -len(TASTE)]
+        out = out[: len(want_out)] if out.startswith(want_out) else out
+    if out != want_out:
+        fails.append(f"stdout differs:\n--- want (tail)\n{want_out[-600:]}\n--- got (tail)\n{out[-600:]}")
+    if rc != want_rc:
+        fails.append(f"exit status {rc}, want {want_rc}")
+    if want_err == "":
+        if err:
+            fails.append(f"stderr not empty: {err[:300]!r}")
+    elif isinstance(want_err, int):
+        lines = err.splitlines()
+        if len(lines) != want_err or not all(l.startswith("tastwerk: ") for l in lines):
+            fails.append(f"want {want_err} stderr line(s), got: {err[:500]!r}")
+        if want_rc == 0 and not HINT.match(err):
+            fails.append(f"stderr is not the ignored-entry hint: {err[:500]!r}")
+        if want_rc == 1 and err != EOF_MESSAGE:
+            fails.append(f"stderr is not the end-of-input message: {err[:500]!r}")
+    elif not want_err.match(err):
+        fails.append(f"stderr does not match {want_err.pattern!r}: {err[:500]!r}")
+    return [f"[{name}] {f}" for f in fails]
+
+
+def random_dialogue(rnd):
+    """A random dialogue and its expected transcript, from the rules alone."""
+    words, values = [], {}
+    blocks = 1
+    for i, (name, _, _) in enumerate(SLOTS):
+        if i in (6, 18):
+            yes = rnd.random() < 0.6
+            words.append("j" if yes else rnd.choice(["n", "J", "ja", "x"]))
+            if not yes:
+                break
+            blocks += 1
+        chosen = set()
+        for _ in range(rnd.randrange(6)):
+            w = rnd.choice(list(VALUE) + ["V", "9", "00", "vh"])
+            words.append(w)
+            if w in VALUE:
+                chosen.add(w)
+        words.append("0")
+        values[name] = sum(VALUE[w] for w in chosen)
+    listing = rnd.choice(["a", "w", "a", "w", "n"])
+    words.append(listing)
+    seps = [" ", "\n", "\r\n", "\t", "  \n"]
+    data = "".join(w + rnd.choice(seps) for w in words).encode()
+    unknown = sum(1 for w in words if w in ("V", "9", "00", "vh"))
+    return data, transcript(blocks, listing, values), unknown
+
+
+def special_cases(cmd, windows):
+    """Cases that need more than an input: read and write errors."""
+    fails = []
+    # stdin that cannot be read (a directory): stop with status 1.
+    if not windows:
+        fd = os.open("/", os.O_RDONLY)
+        try:
+            p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=60)
+        finally:
+            os.close(fd)
+        out = p.stdout.decode()
+        if p.returncode != 1 or out != INTRO + prompts(0, 1) or \
+                p.stderr.decode() != ("tastwerk: Die Eingabe konnte nicht gelesen werden. "
+                                      "Das Programm bricht ab.\n"):
+            fails.append(f"[read error] rc {p.returncode}, stderr {p.stderr[:300]!r}")
+    # A failed write to stdout is status 1 with a message, never 0.
+    write_msg = "tastwerk: Die Ausgabe konnte nicht geschrieben werden. Das Programm bricht ab.\n"
+    if os.path.exists("/dev/full") and not windows:
+        with open("/dev/full", "wb") as full:
+            p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=full,
+                               stderr=subprocess.PIPE, timeout=60)
+        if p.returncode != 1 or p.stderr.decode() != write_msg:
+            fails.append(f"[full disk] rc {p.returncode}, stderr {p.stderr[:300]!r}")
+    # A closed pipe with SIGPIPE ignored (Python ignores it, and keeps it so
+    # for the child with restore_signals=False).
+    r, w = os.pipe()
+    os.close(r)
+    try:
+        p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=w, stderr=subprocess.PIPE,
+                           timeout=120, restore_signals=False)
+    finally:
+        os.close(w)
+    err = p.stderr.decode("latin-1").replace("\r\n", "\n")
+    if p.returncode != 1 or write_msg not in err:
+        fails.append(f"[closed pipe] rc {p.returncode}, stderr {err[:300]!r}")
+    return fails
+
+
+def main():
+    group, cmd = sys.argv[1], sys.argv[2:]
+    cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
+    windows = len(cmd) > 1
+    cases = {"ablauf": ABLAUF, "eingabe": EINGABE, "fehler": FEHLER}.get(group)
+    fails = []
+    if cases is not None:
+        for name, data, out, rc, err in cases:
+            fails += check(name, cmd, data, out, rc, err, windows)
+    elif group == "zufall":
+        rnd = random.Random(20261214)
+        for i in range(int(os.environ.get("TASTWERK_ZUFALL", "150" if not windows else "20"))):
+            data, out, unknown = random_dialogue(rnd)
+            fails += check(f"random {i}: {data[:80]!r}", cmd, data, out, 0,
+                           unknown if unknown else "", windows)
+    elif group == "schreibfehler":
+        fails += special_cases(cmd, windows)
+    else:
+        sys.exit(f"unknown group {group}")
+    for f in fails:
+        print(f, file=sys.stderr)
+    print(f"{group}: {len(fails)} failure(s)")
+    sys.exit(1 if fails else 0)
+
+
+if __name__ == "__main__":
+    main()
