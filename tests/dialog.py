@@ -215,9 +215,12 @@ def check(name, cmd, data, want_out, want_rc, want_err, windows):
     rc, out, err, problem = run(cmd, data, windows)
     fails = [problem] if problem else []
     if windows and want_out.endswith(TASTE):
-        # The platform prints its own key-wait prompt: compare up to it.
+        # The platform prints its own key-wait prompt, one last line without
+        # line end: compare up to it.
         want_out = want_out[: -len(TASTE)]
-        out = out[: len(want_out)] if out.startswith(want_out) else out
+        rest = out[len(want_out):]
+        if out.startswith(want_out) and rest and "\n" not in rest:
+            out = want_out
     if out != want_out:
         fails.append(f"stdout differs:\n--- want (tail)\n{want_out[-600:]}\n--- got (tail)\n{out[-600:]}")
     if rc != want_rc:
@@ -267,39 +270,33 @@ def random_dialogue(rnd):
 
 def special_cases(cmd, windows):
     """Cases that need more than an input: read and write errors."""
+    def text(b):
+        return b.decode("latin-1").replace("\r\n", "\n") if windows else b.decode("latin-1")
+
     fails = []
     # stdin that cannot be read (a directory): stop with status 1.
-    if not windows:
-        fd = os.open("/", os.O_RDONLY)
-        try:
-            p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=60)
-        finally:
-            os.close(fd)
-        out = p.stdout.decode()
-        if p.returncode != 1 or out != INTRO + prompts(0, 1) or \
-                p.stderr.decode() != ("tastwerk: Die Eingabe konnte nicht gelesen werden. "
-                                      "Das Programm bricht ab.\n"):
-            fails.append(f"[read error] rc {p.returncode}, stderr {p.stderr[:300]!r}")
-    # A failed write to stdout is status 1 with a message, never 0.
+    fd = os.open("/", os.O_RDONLY)
+    try:
+        p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=120)
+    finally:
+        os.close(fd)
+    if p.returncode != 1 or text(p.stdout) != INTRO + prompts(0, 1) or \
+            text(p.stderr) != ("tastwerk: Die Eingabe konnte nicht gelesen werden. "
+                               "Das Programm bricht ab.\n"):
+        fails.append(f"[read error] rc {p.returncode}, stderr {p.stderr[:300]!r}")
+    # A failed write to stdout is status 1 with a message, never 0: a full
+    # disk, and a closed pipe with SIGPIPE ignored (Python ignores it, and
+    # keeps it so for the child with restore_signals=False).
     write_msg = "tastwerk: Die Ausgabe konnte nicht geschrieben werden. Das Programm bricht ab.\n"
-    if os.path.exists("/dev/full") and not windows:
-        with open("/dev/full", "wb") as full:
-            p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=full,
-                               stderr=subprocess.PIPE, timeout=60)
-        if p.returncode != 1 or p.stderr.decode() != write_msg:
-            fails.append(f"[full disk] rc {p.returncode}, stderr {p.stderr[:300]!r}")
-    # A closed pipe with SIGPIPE ignored (Python ignores it, and keeps it so
-    # for the child with restore_signals=False).
     r, w = os.pipe()
     os.close(r)
-    try:
-        p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=w, stderr=subprocess.PIPE,
-                           timeout=120, restore_signals=False)
-    finally:
-        os.close(w)
-    err = p.stderr.decode("latin-1").replace("\r\n", "\n")
-    if p.returncode != 1 or write_msg not in err:
-        fails.append(f"[closed pipe] rc {p.returncode}, stderr {err[:300]!r}")
+    with open("/dev/full", "wb") as full:
+        for what, out in (("full disk", full), ("closed pipe", w)):
+            p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=out, stderr=subprocess.PIPE,
+                               timeout=120, restore_signals=False)
+            if p.returncode != 1 or text(p.stderr) != write_msg:
+                fails.append(f"[{what}] rc {p.returncode}, stderr {p.stderr[:300]!r}")
+    os.close(w)
     return fails
 
 
@@ -314,7 +311,7 @@ def main():
             fails += check(name, cmd, data, out, rc, err, windows)
     elif group == "zufall":
         rnd = random.Random(20261214)
-        for i in range(int(os.environ.get("TASTWERK_ZUFALL", "150" if not windows else "20"))):
+        for i in range(150):
             data, out, unknown = random_dialogue(rnd)
             fails += check(f"random {i}: {data[:80]!r}", cmd, data, out, 0,
                            unknown if unknown else "", windows)
