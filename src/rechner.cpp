@@ -6,6 +6,7 @@
 #include "tastwerk.h"
 #include "konsole.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,7 @@ static bool nachfuellen()
 // unread) or the end of input. False if the input ends before a word begins.
 // Works on local pointers: this runs once per input byte, and stores into the
 // entry could otherwise alias the buffer's bookkeeping.
-static bool lies(Eintrag& e)
+static bool lies_allgemein(Eintrag& e)
 {
     const char* p = puffer + pos;
     for (;;) {
@@ -78,6 +79,31 @@ static bool lies(Eintrag& e)
     pos = static_cast<std::size_t>(p - puffer);
     e.kopflaenge = k;
     e.laenge = n;
+    return true;
+}
+
+// The same for the common case, a short word that stands whole in the
+// buffer with whitespace after it; everything else goes to the general
+// reader. Small enough to be inlined into the series loop, which is where
+// the time of a long input goes.
+static inline bool lies(Eintrag& e)
+{
+    const char* p = puffer + pos;
+    const char* q = puffer + ende;
+    while (p < q && leer(*p))
+        ++p;
+    const char* anfang = p;
+    while (p < q && !leer(*p))
+        ++p;
+    std::size_t n = static_cast<std::size_t>(p - anfang);
+    if (p == q || n > sizeof e.kopf || anfang + sizeof e.kopf > puffer + sizeof puffer)
+        return lies_allgemein(e);
+    // The head is copied whole, which is cheaper than n bytes; only the
+    // first n count.
+    std::memcpy(e.kopf, anfang, sizeof e.kopf);
+    e.kopflaenge = n;
+    e.laenge = n;
+    pos = static_cast<std::size_t>(p - puffer);
     return true;
 }
 
@@ -134,6 +160,21 @@ static void hinweis(const Eintrag& e)
 }
 
 // ---- Entry series reader --------------------------------------------------------------
+// The output character table indexed by character, made once from the
+// table: the lookup runs once per entry.
+static const std::array<const Ausgang*, 256> ausgang_von = [] {
+    std::array<const Ausgang*, 256> t{};
+    for (const Ausgang& a : ausgaenge)
+        t[static_cast<unsigned char>(a.zeichen)] = &a;
+    return t;
+}();
+
+// The output an entry names, or none.
+static const Ausgang* ausgang(const Eintrag& e)
+{
+    return e.laenge == 1 ? ausgang_von[static_cast<unsigned char>(e.kopf[0])] : nullptr;
+}
+
 // The series is the set of outputs named: the values are distinct bits, so
 // naming an output again changes nothing and the sum never exceeds 1023.
 // An entry that names no output adds nothing.
@@ -141,13 +182,7 @@ void rechner()
 {
     lies_eintrag(eingabe);
     while (!gleich(eingabe, "0")) {
-        const Ausgang* a = ausgaenge;
-        if (eingabe.laenge == 1)
-            while (a < ausgaenge + anzahl_ausgaenge && a->zeichen != eingabe.kopf[0])
-                ++a;
-        else
-            a = ausgaenge + anzahl_ausgaenge;
-        if (a < ausgaenge + anzahl_ausgaenge) {
+        if (const Ausgang* a = ausgang(eingabe)) {
             wert = a->wert;
             temp |= wert;
         } else {

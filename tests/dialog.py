@@ -182,6 +182,10 @@ FEHLER = [
     ("hint shortens a long entry and names its length",
      b"v" + b"x" * 100000 + b" 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a"), 0,
      re.compile(r'tastwerk: Eingabe "vx{31}\.\.\." \(100001 Zeichen\) ignoriert; [^\n]{0,100}\n\Z')),
+    ("an entry of 32 bytes is shown whole, one of 33 shortened",
+     b"y" * 32 + b" " + b"z" * 33 + b" 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a"), 0,
+     re.compile(r'tastwerk: Eingabe "y{32}" ignoriert; [^\n]*\n'
+                r'tastwerk: Eingabe "z{32}\.\.\." \(33 Zeichen\) ignoriert; [^\n]*\n\Z')),
     # End of input while an entry or an answer is awaited: stop at once.
     ("empty input", b"", INTRO + prompts(0, 1), 1, 1),
     ("end of input inside a series", b"v h", INTRO + prompts(0, 1), 1, 1),
