@@ -1,35 +1,13 @@
 // The dialogue driver and the CV listing: the program from its banner to the
 // final key wait.
-#include "tastwerk.h"
-#include "konsole.h"
+#include "ausgabe.h"
 #include "einstellungen.h"
+#include "konsole.h"
+#include "rechner.h"
+#include "tafel.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-
-// ---- Output ----------------------------------------------------------------------
-// Every line is flushed at once, so it is on the screen before a pause or a
-// read. A write that fails is an error: the user did not get the dialogue.
-static void ausgabefehler()
-{
-    std::fputs("tastwerk: Die Ausgabe konnte nicht geschrieben werden. "
-               "Das Programm bricht ab.\n", stderr);
-    std::exit(1);
-}
-
-void ausgabe(const char* text)
-{
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) == EOF)
-        ausgabefehler();
-}
-
-void zeile(const char* text)
-{
-    if (std::fputs(text, stdout) == EOF || std::putchar('\n') == EOF)
-        ausgabefehler();
-    ausgabe("");
-}
 
 // ---- Introduction ---------------------------------------------------------------------
 static const char* const einleitung[] = {
@@ -103,12 +81,18 @@ static bool weiter()
 }
 
 // ---- CV listing -------------------------------------------------------------------------
+// A CV holds one byte. A larger sum (Aux 7 or Aux 8 named) is listed as it
+// is, so that the listing stays the same, and a hint beside it says that the
+// value cannot be written like that.
 static void wertzeile(const Platz& p)
 {
+    long zahl = *p.ziel;
     char text[64];
-    std::snprintf(text, sizeof text, "In CV %d den Wert %ld", p.cv,
-                  static_cast<long>(*p.ziel));
+    std::snprintf(text, sizeof text, "In CV %d den Wert %ld", p.cv, zahl);
     zeile(text);
+    if (zahl > 255)
+        std::fprintf(stderr, "tastwerk: Hinweis: CV %d erhaelt den Wert %ld, "
+                             "eine CV fasst aber nur 0 bis 255.\n", p.cv, zahl);
 }
 
 static void auflistung()
@@ -135,6 +119,20 @@ static void auflistung()
             wertzeile(*p);
 }
 
+// ---- Final key wait ---------------------------------------------------------------
+// At a terminal the console layer waits for one key. Input from a file or a
+// pipe ends the wait with its next byte, which may already sit in the
+// reader's buffer, or with its end.
+static void warten()
+{
+    static const char aufforderung[] = "Druecken Sie eine beliebige Taste . . . ";
+    if (konsole_taste(aufforderung))
+        return;
+    ausgabe(aufforderung);
+    ein_byte_lesen();
+    zeile("");
+}
+
 // ---- Main --------------------------------------------------------------------------------
 int main()
 {
@@ -151,6 +149,6 @@ int main()
     zeile("Schauen Sie doch auch mal auf meiner Homepage vorbei:");
     zeile(TASTWERK_HOMEPAGE);
     zeile("");
-    konsole_warten();
+    warten();
     return 0;
 }

@@ -1,5 +1,6 @@
-// Console layer: the platform services the dialogue needs, one
-// implementation per platform (konsole_posix.cpp, konsole_windows.cpp).
+// Console layer: the platform services the program needs, one implementation
+// per platform (konsole_posix.cpp, konsole_windows.cpp). It uses only the
+// output module.
 #ifndef TASTWERK_KONSOLE_H
 #define TASTWERK_KONSOLE_H
 
@@ -12,7 +13,9 @@ void konsole_pause();
 // byte, or it waits). Returns the count, 0 at end of input, < 0 on error.
 long konsole_lesen(char* ziel, std::size_t n);
 
-// The final wait for a key press, prompt included.
-void konsole_warten();
+// The final wait for one key press at the console, the platform's way; on
+// POSIX with the given prompt. False if standard input is no terminal: the
+// caller then waits for the input's next byte itself.
+bool konsole_taste(const char* aufforderung);
 
 #endif

@@ -1,10 +1,11 @@
 // Console layer for POSIX systems.
 #include "konsole.h"
-#include "tastwerk.h"
+#include "ausgabe.h"
 #include "einstellungen.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <termios.h>
 #include <unistd.h>
@@ -25,73 +26,118 @@ long konsole_lesen(char* ziel, std::size_t n)
     }
 }
 
-// ---- Final key wait -------------------------------------------------------------------
-// On a terminal one key press ends the wait: the terminal is put into raw
-// mode (no line editing, no echo) for that one key. Its original settings
-// are saved in order to restore them afterwards, and before a signal that
-// ends the program during the wait takes effect.
-static termios urzustand;
-static const int endsignale[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-static struct sigaction vorher[sizeof endsignale / sizeof endsignale[0]];
+// ---- Final key wait ----------------------------------------------------------------
+// On a terminal one key press ends the wait: for that one key the terminal
+// is put into a one-key mode (no line editing, no echo, no flow control, so
+// Ctrl-S and Ctrl-Q are keys like any other). Its original settings are
+// saved in order to restore them afterwards, before a signal ends the
+// program during the wait, and before Ctrl-Z stops it; when the job is
+// continued, the one-key mode and the prompt come back.
+static termios urzustand, einzeln;
+static const char* aufforderung;
+
+// Ctrl-Z last; every one of them can hit the wait from the terminal.
+static const int signale[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr std::size_t anzahl_signale = sizeof signale / sizeof signale[0];
+static struct sigaction vorher[anzahl_signale];
+static struct sigaction fang;
 
 static void terminal_zurueck()
 {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &urzustand);
 }
 
-// Runs with the default action already back in place (SA_RESETHAND): the
+// Stops the program as Ctrl-Z would have without us, with the shell's
+// terminal back in place, and takes up the wait again when continued.
+static void anhalten()
+{
+    terminal_zurueck();
+    raise(SIGTSTP);  // the default action is back (SA_RESETHAND), but blocked here
+    sigset_t halt;
+    sigemptyset(&halt);
+    sigaddset(&halt, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &halt, nullptr);  // stopped here until continued
+    sigprocmask(SIG_BLOCK, &halt, nullptr);
+    sigaction(SIGTSTP, &fang, nullptr);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &einzeln);
+    ssize_t r = write(STDOUT_FILENO, aufforderung, std::strlen(aufforderung));
+    (void)r;  // nothing sensible to do about it inside a signal handler
+}
+
+// Runs with the default action already back in place (SA_RESETHAND): a
 // signal raised again ends the program as it would have without us.
 static void bei_signal(int sig)
 {
-    terminal_zurueck();
-    raise(sig);
+    int alt = errno;
+    if (sig == SIGTSTP) {
+        anhalten();
+    } else {
+        terminal_zurueck();
+        raise(sig);
+    }
+    errno = alt;
+}
+
+// Blocks the caught signals while the handlers and the terminal change
+// together, so that no handler sees one half changed; returns the old mask.
+static sigset_t signale_sperren()
+{
+    sigset_t alle, alt;
+    sigemptyset(&alle);
+    for (int sig : signale)
+        sigaddset(&alle, sig);
+    sigprocmask(SIG_BLOCK, &alle, &alt);
+    return alt;
 }
 
 static void signale_fangen()
 {
-    for (std::size_t i = 0; i < sizeof endsignale / sizeof endsignale[0]; ++i) {
-        struct sigaction neu {};
-        neu.sa_handler = bei_signal;
-        neu.sa_flags = SA_RESETHAND;
-        sigemptyset(&neu.sa_mask);
-        sigaction(endsignale[i], nullptr, &vorher[i]);
+    fang.sa_handler = bei_signal;
+    fang.sa_flags = SA_RESETHAND;
+    sigemptyset(&fang.sa_mask);
+    for (std::size_t i = 0; i < anzahl_signale; ++i) {
+        sigaction(signale[i], nullptr, &vorher[i]);
         if (vorher[i].sa_handler != SIG_IGN)  // an ignored signal stays ignored
-            sigaction(endsignale[i], &neu, nullptr);
+            sigaction(signale[i], &fang, nullptr);
     }
 }
 
 static void signale_lassen()
 {
-    for (std::size_t i = 0; i < sizeof endsignale / sizeof endsignale[0]; ++i)
-        sigaction(endsignale[i], &vorher[i], nullptr);
+    for (std::size_t i = 0; i < anzahl_signale; ++i)
+        sigaction(signale[i], &vorher[i], nullptr);
 }
 
-static void taste_am_terminal()
+bool konsole_taste(const char* text)
 {
-    termios roh = urzustand;
-    roh.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    roh.c_cc[VMIN] = 1;
-    roh.c_cc[VTIME] = 0;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &urzustand) != 0)
+        return false;
+    einzeln = urzustand;
+    einzeln.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    einzeln.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    einzeln.c_cc[VMIN] = 1;
+    einzeln.c_cc[VTIME] = 0;
+    aufforderung = text;
+
+    // The one-key mode before the prompt: a key pressed as soon as the
+    // prompt shows must not be flushed away by the switch.
+    sigset_t maske = signale_sperren();
     signale_fangen();
-    // Raw mode before the prompt: a key pressed as soon as the prompt shows
-    // must not be flushed away by the switch.
-    bool roh_an = tcsetattr(STDIN_FILENO, TCSAFLUSH, &roh) == 0;
-    ausgabe("Druecken Sie eine beliebige Taste . . . ");
+    bool an = tcsetattr(STDIN_FILENO, TCSAFLUSH, &einzeln) == 0;
+    sigprocmask(SIG_SETMASK, &maske, nullptr);
+
+    ausgabe(aufforderung);
     char c;
     while (read(STDIN_FILENO, &c, 1) == -1 && errno == EINTR) {
     }
-    if (roh_an)
+
+    // A Ctrl-Z that comes now waits until the terminal is restored and then
+    // stops the program the ordinary way.
+    maske = signale_sperren();
+    if (an)
         terminal_zurueck();
     signale_lassen();
-}
-
-void konsole_warten()
-{
-    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &urzustand) == 0) {
-        taste_am_terminal();
-    } else {
-        ausgabe("Druecken Sie eine beliebige Taste . . . ");
-        ein_byte_lesen();
-    }
+    sigprocmask(SIG_SETMASK, &maske, nullptr);
     zeile("");
+    return true;
 }

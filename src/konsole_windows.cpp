@@ -20,8 +20,10 @@ long konsole_lesen(char* ziel, std::size_t n)
     return _read(0, ziel, static_cast<unsigned>(n < hoechstens ? n : hoechstens));
 }
 
-// The platform's own prompt and wait.
-void konsole_warten()
+// The command processor's PAUSE shows the platform's own prompt and waits,
+// at a console and on redirected input alike.
+bool konsole_taste(const char*)
 {
     std::system("PAUSE");
+    return true;
 }

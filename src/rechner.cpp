@@ -3,7 +3,8 @@
 // Standard input is read in large blocks into one buffer and cut into words
 // there. Whatever a read does not consume stays in the buffer for the next
 // one, so entries and answers may be typed ahead on one line.
-#include "tastwerk.h"
+#include "rechner.h"
+#include "ausgabe.h"
 #include "konsole.h"
 
 #include <array>
@@ -12,7 +13,10 @@
 #include <cstring>
 
 // ---- Input buffer -------------------------------------------------------------
-static char puffer[1 << 16];
+// The buffer holds one block, and behind it room for one entry head, so that
+// a head can be copied whole from anywhere inside the block.
+constexpr std::size_t block = 1 << 16;
+static char puffer[block + sizeof Eintrag::kopf];
 static std::size_t pos, ende;            // unread bytes: puffer[pos, ende)
 static enum { offen, zu_ende, fehler } zustand = offen;
 
@@ -30,7 +34,7 @@ static bool nachfuellen()
     if (zustand != offen)
         return false;
     ausgabe("");  // pending output on the screen before the program waits
-    long n = konsole_lesen(puffer, sizeof puffer);
+    long n = konsole_lesen(puffer, block);
     if (n > 0) {
         pos = 0;
         ende = static_cast<std::size_t>(n);
@@ -41,40 +45,49 @@ static bool nachfuellen()
 }
 
 // ---- Entry reader ------------------------------------------------------------------
-// Skips whitespace, then takes the bytes up to the next whitespace byte (left
-// unread) or the end of input. False if the input ends before a word begins.
-// Works on local pointers: this runs once per input byte, and stores into the
-// entry could otherwise alias the buffer's bookkeeping.
-static bool lies_allgemein(Eintrag& e)
+// One scan for every word: it skips whitespace until a word begins, then
+// takes bytes up to the next whitespace byte (left unread) or the end of
+// input, refilling the buffer whenever it runs dry, so a word may straddle
+// any number of reads. Only the word's head is kept, as it passes.
+// Works on local pointers: this runs once per input byte, and stores into
+// the entry could otherwise alias the buffer's bookkeeping.
+// False if no word could be taken: the input ended before one began, or it
+// could not be read (before or inside a word).
+static inline bool lies(Eintrag& e)
 {
     const char* p = puffer + pos;
-    for (;;) {
-        const char* q = puffer + ende;
-        while (p < q && leer(*p))
-            ++p;
-        if (p < q)
-            break;
-        pos = ende;
-        if (!nachfuellen())
-            return false;
-        p = puffer;
-    }
+    const char* q = puffer + ende;
     std::size_t k = 0;
     unsigned long long n = 0;
     for (;;) {
-        const char* q = puffer + ende;
+        if (n == 0)
+            while (p < q && leer(*p))
+                ++p;
         const char* anfang = p;
         while (p < q && !leer(*p))
             ++p;
-        for (const char* c = anfang; c < p && k < sizeof e.kopf; ++c)
-            e.kopf[k++] = *c;
-        n += static_cast<std::size_t>(p - anfang);
+        std::size_t stueck = static_cast<std::size_t>(p - anfang);
+        if (k == 0) {
+            // A whole head at one go, whatever the word's length, which is
+            // cheaper than a copy of exactly its bytes; only the first k count.
+            std::memcpy(e.kopf, anfang, sizeof e.kopf);
+            k = stueck < sizeof e.kopf ? stueck : sizeof e.kopf;
+        } else {
+            std::size_t kopie = stueck < sizeof e.kopf - k ? stueck : sizeof e.kopf - k;
+            std::memcpy(e.kopf + k, anfang, kopie);
+            k += kopie;
+        }
+        n += stueck;
         if (p < q)
             break;
         pos = ende;
-        if (!nachfuellen())
-            break;
+        if (!nachfuellen()) {
+            if (zustand == fehler || n == 0)
+                return false;
+            break;  // end of input ends the word
+        }
         p = puffer;
+        q = puffer + ende;
     }
     pos = static_cast<std::size_t>(p - puffer);
     e.kopflaenge = k;
@@ -82,37 +95,10 @@ static bool lies_allgemein(Eintrag& e)
     return true;
 }
 
-// The same for the common case, a short word that stands whole in the
-// buffer with whitespace after it; everything else goes to the general
-// reader. Small enough to be inlined into the series loop, which is where
-// the time of a long input goes.
-static inline bool lies(Eintrag& e)
+// Nothing sensible can follow without input: stop before the listing, so
+// that no half-answered assignment is shown as the result.
+[[noreturn]] static void eingabe_fehlt()
 {
-    const char* p = puffer + pos;
-    const char* q = puffer + ende;
-    while (p < q && leer(*p))
-        ++p;
-    const char* anfang = p;
-    while (p < q && !leer(*p))
-        ++p;
-    std::size_t n = static_cast<std::size_t>(p - anfang);
-    if (p == q || n > sizeof e.kopf || anfang + sizeof e.kopf > puffer + sizeof puffer)
-        return lies_allgemein(e);
-    // The head is copied whole, which is cheaper than n bytes; only the
-    // first n count.
-    std::memcpy(e.kopf, anfang, sizeof e.kopf);
-    e.kopflaenge = n;
-    e.laenge = n;
-    pos = static_cast<std::size_t>(p - puffer);
-    return true;
-}
-
-void lies_eintrag(Eintrag& e)
-{
-    if (lies(e))
-        return;
-    // Nothing sensible can follow without input: stop before the listing,
-    // so that no half-answered assignment is shown as the result.
     if (zustand == fehler)
         std::fputs("tastwerk: Die Eingabe konnte nicht gelesen werden. "
                    "Das Programm bricht ab.\n", stderr);
@@ -120,6 +106,12 @@ void lies_eintrag(Eintrag& e)
         std::fputs("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen "
                    "beantwortet sind. Das Programm bricht ab.\n", stderr);
     std::exit(1);
+}
+
+void lies_eintrag(Eintrag& e)
+{
+    if (!lies(e))
+        eingabe_fehlt();
 }
 
 void ein_byte_lesen()
@@ -177,17 +169,21 @@ static const Ausgang* ausgang(const Eintrag& e)
 
 // The series is the set of outputs named: the values are distinct bits, so
 // naming an output again changes nothing and the sum never exceeds 1023.
-// An entry that names no output adds nothing.
+// An entry that names no output adds nothing. The entry reader is called
+// here directly, so that it is inlined into the loop where the time of a
+// long input goes.
 void rechner()
 {
-    lies_eintrag(eingabe);
-    while (!gleich(eingabe, "0")) {
+    for (;;) {
+        if (!lies(eingabe))
+            eingabe_fehlt();
+        if (gleich(eingabe, "0"))
+            return;
         if (const Ausgang* a = ausgang(eingabe)) {
             wert = a->wert;
             temp |= wert;
         } else {
             hinweis(eingabe);
         }
-        lies_eintrag(eingabe);
     }
 }

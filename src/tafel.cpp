@@ -1,5 +1,5 @@
 // The program's state: working variables, slot variables and the two tables.
-#include "tastwerk.h"
+#include "tafel.h"
 
 // ---- Working variables ----------------------------------------------------
 // Static storage: texts empty and numbers 0 before the introduction.

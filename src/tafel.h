@@ -1,6 +1,7 @@
-// Tastwerk: shared state and the routines the parts of the dialogue call.
-#ifndef TASTWERK_H
-#define TASTWERK_H
+// The program's state: the working variables, the slot variables, the slot
+// table and the output character table. Data only; it calls nothing.
+#ifndef TASTWERK_TAFEL_H
+#define TASTWERK_TAFEL_H
 
 #include <cstddef>
 #include <cstdint>
@@ -57,14 +58,5 @@ struct Ausgang {
 };
 constexpr int anzahl_ausgaenge = 10;
 extern const Ausgang ausgaenge[anzahl_ausgaenge];
-
-// ---- Entry series reader (rechner.cpp) ---------------------------------------------
-void rechner();                  // one series into temp, up to the end mark "0"
-void lies_eintrag(Eintrag& e);   // next word; ends the program if the input has ended
-void ein_byte_lesen();           // one more byte of the input, for the final wait
-
-// ---- Output (dialog.cpp) -------------------------------------------------------------
-void zeile(const char* text);    // one line, flushed
-void ausgabe(const char* text);  // text without line end, flushed
 
 #endif

@@ -1,0 +1,12 @@
+// Output: the dialogue's lines on standard output. The lowest layer; every
+// other part of the program may use it, and it uses none of them.
+#ifndef TASTWERK_AUSGABE_H
+#define TASTWERK_AUSGABE_H
+
+// One line, flushed at once, so it is on the screen before a pause or a read.
+void zeile(const char* text);
+
+// Text without a line end, flushed; ausgabe("") flushes what is pending.
+void ausgabe(const char* text);
+
+#endif

@@ -1,0 +1,18 @@
+// The entry reader and the entry series reader: words from standard input.
+#ifndef TASTWERK_RECHNER_H
+#define TASTWERK_RECHNER_H
+
+#include "tafel.h"
+
+// One series into temp, up to the end mark "0".
+void rechner();
+
+// The next word into e. Ends the program with a message and status 1 if the
+// input ends or cannot be read before a word is complete.
+void lies_eintrag(Eintrag& e);
+
+// One more byte of the input, for the final wait when standard input is no
+// terminal; it may already sit in the buffer. End of input ends the wait too.
+void ein_byte_lesen();
+
+#endif
