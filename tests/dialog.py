@@ -7,11 +7,18 @@ GROUP is one of the case groups below. With an emulator (wine) the program
 is a Windows build: its output arrives with CR LF, and it ends with the
 platform's own key-wait prompt instead of ours.
 """
+import fcntl
 import os
 import random
 import re
+import select
+import struct
 import subprocess
 import sys
+import termios
+import threading
+import time
+import tty
 
 # ---- The expected texts ------------------------------------------------------
 
@@ -130,6 +137,13 @@ ABLAUF = [
      transcript(2, "w", {"3v": 4}), 0, ""),
     ("Aux 7 and Aux 8 give 768, printed whole",
      b"7\n8\n0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a", {"0v": 768}), 0, ""),
+    ("255 is a CV value, 256 is not: a hint for that one only",
+     b"v h 1 2 3 4 5 6 0 7 0\n" + b"0\n" * 4 + b"n\nw\n",
+     transcript(1, "w", {"0v": 255, "0r": 256}), 0,
+     re.compile(r"tastwerk: Hinweis: CV 144 erhaelt den Wert 256, "
+                r"eine CV fasst aber nur 0 bis 255\.\n\Z")),
+    ("values above 255 without a listing: no hint",
+     b"7 0 8 0\n" + b"0\n" * 4 + b"n\nx\n", transcript(1, "x"), 0, ""),
     ("all ten outputs give 1023",
      b"1 2 3 4 5 6 7 8 v h 0\n" + b"0\n" * 5 + b"n\na\n",
      transcript(1, "a", {"0v": 1023}), 0, ""),
@@ -160,6 +174,41 @@ EINGABE = [
      b"00 v 0\n" + b"0\n" * 5 + b"n\na\n", transcript(1, "a", {"0v": 1}), 0, 1),
     ("input left over after the listing answer is not read as a dialogue",
      ZEROS6 + b"n\na\nx y z\n", transcript(1, "a"), 0, ""),
+]
+
+# Words of 1, 31, 32 and 33 bytes across the boundary of the reader's 64 KiB
+# blocks: the word starts `before` bytes ahead of it.
+BLOCK = 1 << 16
+LETTERS = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"
+for length in (1, 31, 32, 33):
+    word = b"h" if length == 1 else LETTERS[:length]
+    shown = word[:32].decode() + ('..." \\(33 Zeichen\\)' if length > 32 else '"')
+    for before in sorted({0, 1, length // 2, length - 1, length}):
+        data = b" " * (BLOCK - before) + word + b" 0\n" + b"0\n" * 5 + b"n\na\n"
+        EINGABE.append(
+            (f"{length}-byte word starting {before} bytes before the block boundary", data,
+             transcript(1, "a", {"0v": 2} if length == 1 else {}), 0,
+             "" if length == 1 else
+             re.compile(f'tastwerk: Eingabe "{shown} ignoriert; [^\\n]*\\n\\Z')))
+
+# Input that arrives in pieces, each read on its own: (name, pieces, stdout,
+# exit status, stderr) as above.
+REST = b"0\n" * 5 + b"n\na\n"
+STUECKE = [
+    ("a short word at the end of one read, its line end in the next",
+     [b"1 v", b"\nh 0\n" + REST], transcript(1, "a", {"0v": 7}), 0, ""),
+    ("a word split between two reads is one word",
+     [b"v", b"x 0\n" + REST], transcript(1, "a"), 0,
+     re.compile(r'tastwerk: Eingabe "vx" ignoriert; [^\n]*\n\Z')),
+    ("the end mark at the end of a read",
+     [b"v 0", b" h 0\n" + b"0\n" * 4 + b"n\na\n"], transcript(1, "a", {"0v": 1, "0r": 2}), 0, ""),
+    ("an answer split between two reads",
+     [ZEROS6 + b"j", b"a\na\n"], transcript(1, "a"), 0, ""),
+    ("a long word over three reads",
+     [b"x" * 20, b"y" * 20, b"z" * 20 + b" 0\n" + REST], transcript(1, "a"), 0,
+     re.compile(r'tastwerk: Eingabe "x{20}y{12}\.\.\." \(60 Zeichen\) ignoriert; [^\n]*\n\Z')),
+    ("the last word without line end, after a pause",
+     [ZEROS6 + b"n\n", b"a"], transcript(1, "a"), 0, ""),
 ]
 
 FEHLER = [
@@ -196,28 +245,88 @@ FEHLER = [
     ("only blanks left", ZEROS6 + b"n \n\t \n", INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1, 1),
 ]
 
+READ_MESSAGE = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.\n"
 EOF_MESSAGE = ("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen beantwortet sind. "
                "Das Programm bricht ab.\n")
 
 
 # ---- Running -----------------------------------------------------------------
 
-def run(cmd, data, windows, **kw):
-    p = subprocess.run(cmd, input=data, capture_output=True, timeout=120, **kw)
-    out, err = p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+def run(cmd, data, windows):
+    p = subprocess.run(cmd, input=data, capture_output=True, timeout=120)
+    return result(p.returncode, p.stdout, p.stderr, windows)
+
+
+def result(rc, out, err, windows, problem=None):
+    """(exit status, stdout, stderr, problem), the texts with plain line feeds."""
+    out, err = out.decode("latin-1"), err.decode("latin-1")
     if windows:
         # Text mode: every line feed leaves as CR LF, none bare.
-        bare = re.search(r"(?<!\r)\n", out + err)
+        if re.search(r"(?<!\r)\n", out + err):
+            problem = "a bare line feed in the output"
         out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
-        if bare:
-            return p.returncode, out, err, "a bare line feed in the output"
-    return p.returncode, out, err, None
+    return rc, out, err, problem
 
 
-def check(name, cmd, data, want_out, want_rc, want_err, windows):
-    """Returns a list of failure texts for one case."""
-    rc, out, err, problem = run(cmd, data, windows)
+def value_hints(out):
+    """The stderr lines that a listing's values above 255 bring, in order."""
+    return "".join(f"tastwerk: Hinweis: CV {cv} erhaelt den Wert {v}, "
+                   "eine CV fasst aber nur 0 bis 255.\n"
+                   for cv, v in re.findall(r"^In CV (\d+) den Wert (\d+)$", out, re.M)
+                   if int(v) > 255)
+
+
+def run_pieces(cmd, pieces, windows):
+    """Like run, but the input arrives through a pipe in pieces, each one
+    only once the program has taken everything before it out of the pipe:
+    so a piece boundary is a boundary between two reads."""
+    p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    out, err = [], []
+    readers = [threading.Thread(target=lambda f, b: b.append(f.read()), args=(f, b))
+               for f, b in ((p.stdout, out), (p.stderr, err))]
+    for t in readers:
+        t.start()
+    problem = None
+    try:
+        for piece in pieces:
+            p.stdin.write(piece)
+            p.stdin.flush()
+            end = time.monotonic() + 60
+            while pipe_fill(p.stdin) and p.poll() is None and time.monotonic() < end:
+                time.sleep(0.005)
+            time.sleep(0.02)  # the read has returned; let the program scan it
+        p.stdin.close()
+    except BrokenPipeError:
+        problem = "the program stopped reading before the last piece"
+    p.wait(timeout=120)
+    for t in readers:
+        t.join()
+    return result(p.returncode, out[0], err[0], windows, problem)
+
+
+def pipe_fill(f):
+    """Bytes waiting to be read from the pipe or terminal of f (a file or a
+    file descriptor)."""
+    fd = f if isinstance(f, int) else f.fileno()
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None):
+    """Returns a list of failure texts for one case. With pieces, the input
+    is delivered in those pieces instead of data."""
+    if pieces:
+        rc, out, err, problem = run_pieces(cmd, pieces, windows)
+    else:
+        rc, out, err, problem = run(cmd, data, windows)
     fails = [problem] if problem else []
+    if not isinstance(want_err, re.Pattern):
+        # The value hints come last, after the listing; the rest is checked below.
+        hints = value_hints(want_out)
+        if err.endswith(hints):
+            err = err[:len(err) - len(hints)]
+        else:
+            fails.append(f"stderr does not end in the value hints {hints!r}: {err[-500:]!r}")
     if windows and want_out.endswith(TASTE):
         # The platform prints its own key-wait prompt, one last line without
         # line end: compare up to it.
@@ -285,9 +394,10 @@ def special_cases(cmd, windows):
     finally:
         os.close(fd)
     if p.returncode != 1 or text(p.stdout) != INTRO + prompts(0, 1) or \
-            text(p.stderr) != ("tastwerk: Die Eingabe konnte nicht gelesen werden. "
-                               "Das Programm bricht ab.\n"):
+            text(p.stderr) != READ_MESSAGE:
         fails.append(f"[read error] rc {p.returncode}, stderr {p.stderr[:300]!r}")
+    if not windows:
+        fails += read_error_inside_word(cmd)
     # A failed write to stdout is status 1 with a message, never 0: a full
     # disk, and a closed pipe with SIGPIPE ignored (Python ignores it, and
     # keeps it so for the child with restore_signals=False).
@@ -304,6 +414,34 @@ def special_cases(cmd, windows):
     return fails
 
 
+def read_error_inside_word(cmd):
+    """A read error while a word is being read is a read error, not the end
+    of the word. The input is a pseudo-terminal's master side: once the
+    slave side is closed, reading it fails (EIO)."""
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    p = subprocess.Popen(cmd, stdin=master, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = b""
+    os.write(slave, ZEROS6 + b"n\na")  # "a" without an end: the word goes on
+    want = (INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE).encode()
+    end = time.monotonic() + 60
+    while out != want and time.monotonic() < end and p.poll() is None:
+        if select.select([p.stdout], [], [], 0.05)[0]:
+            out += os.read(p.stdout.fileno(), 4096)
+    while pipe_fill(master) and time.monotonic() < end:  # "a" taken into the reader's buffer
+        time.sleep(0.01)
+    time.sleep(0.1)
+    os.close(slave)
+    os.close(master)
+    rest, err = p.communicate(timeout=60)
+    out += rest
+    fails = []
+    if p.returncode != 1 or out != want or err != READ_MESSAGE.encode():
+        fails.append(f"[read error inside a word] rc {p.returncode}, stderr {err[:300]!r}, "
+                     f"stdout tail {out[-200:]!r}")
+    return fails
+
+
 def main():
     group, cmd = sys.argv[1], sys.argv[2:]
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
@@ -313,6 +451,9 @@ def main():
     if cases is not None:
         for name, data, out, rc, err in cases:
             fails += check(name, cmd, data, out, rc, err, windows)
+    elif group == "stuecke":
+        for name, pieces, out, rc, err in STUECKE:
+            fails += check(name, cmd, None, out, rc, err, windows, pieces)
     elif group == "zufall":
         rnd = random.Random(20261214)
         for i in range(150):

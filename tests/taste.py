@@ -7,14 +7,22 @@ is the program's controlling terminal).
 - Ctrl-C during the wait: death by SIGINT, the settings restored.
 - Ctrl-C at a prompt of the dialogue: death by SIGINT, settings untouched.
 
+- Ctrl-S and Ctrl-Q are keys like any other at the wait (no flow control).
+- Ctrl-Z at the wait, as a job of an interactive shell (bash, and dash,
+  which leaves the terminal as the stopped job left it): the program stops
+  with the terminal's settings restored; `fg` brings back the one-key mode;
+  one key ends it with status 0 and the settings as before.
+
 Usage: taste.py PROGRAM
 """
 import fcntl
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -23,14 +31,14 @@ ANSWERS = b"0\n" * 6 + b"n\na\n"
 
 
 class Terminal:
-    def __init__(self, prog):
+    def __init__(self, cmd, **kw):
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.out = b""
         self.proc = subprocess.Popen(
-            [prog], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            cmd, stdin=self.slave, stdout=self.slave, stderr=self.slave,
             start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0), **kw)
 
     def read(self, seconds):
         end = time.monotonic() + seconds
@@ -61,7 +69,7 @@ class Terminal:
 
 
 def key_wait(prog, key):
-    t = Terminal(prog)
+    t = Terminal([prog])
     os.write(t.master, ANSWERS)
     fails = []
     if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
@@ -74,19 +82,112 @@ def key_wait(prog, key):
     return t, rc, after, fails
 
 
-def main():
-    prog = sys.argv[1]
+def process_state(pid):
+    """The state letter of a process ("T" when stopped), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def find_process(prog):
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/cmdline", "rb") as f:
+                    if f.read().split(b"\0")[0] == prog.encode():
+                        return int(name)
+            except OSError:
+                pass
+    return None
+
+
+def ctrl_z(prog, shell):
+    """Ctrl-Z at the key wait of a job of an interactive shell, then fg and
+    one key. Returns failure texts."""
+    tmp = tempfile.mkdtemp()
+    files = {n: os.path.join(tmp, n) for n in ("before", "stopped", "after", "rc")}
+    env = dict(os.environ, PS1="$ ", TERM="dumb", HOME=tmp, HISTFILE="/dev/null", ENV="")
+    args = [shell, "--norc", "--noprofile", "-i"] if shell.endswith("bash") else [shell, "-i"]
+    t = Terminal(args, env=env, cwd=tmp)
     fails = []
 
-    t, rc, after, f = key_wait(prog, b"x")
-    fails += [f"[one key] {x}" for x in f]
-    if rc != 0:
-        fails.append(f"[one key] exit status {rc}, want 0")
-    if after != t.before:
-        fails.append("[one key] terminal settings changed")
-    tail = t.out[t.out.rfind(PROMPT) + len(PROMPT):]
-    if tail != b"\r\n":
-        fails.append(f"[one key] after the prompt {tail!r}, want only the line end")
+    def step(ok, what):
+        if not ok:
+            fails.append(f"{what}; output tail {t.out[-300:]!r}")
+        return ok
+
+    def file_done(name):
+        return lambda t: os.path.exists(files[name]) and open(files[name]).read().endswith("\n")
+
+    def stopped(pid):
+        return lambda t: process_state(pid) == "T"
+
+    def waiting_again(pid):
+        # Running again, in the one-key mode, with the prompt shown anew.
+        return lambda t: (process_state(pid) not in ("T", None) and t.raw()
+                          and t.out.rstrip().endswith(PROMPT.rstrip()))
+
+    try:
+        os.write(t.master, b"stty -g > before\n")
+        if not step(t.wait_for(file_done("before")), "the shell did not run stty"):
+            return fails
+        os.write(t.master, prog.encode() + b"\n")
+        if not step(t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out), "no first prompt"):
+            return fails
+        os.write(t.master, ANSWERS)
+        if not step(t.wait_for(lambda t: PROMPT in t.out and t.raw()), "no key wait in one-key mode"):
+            return fails
+        pid = find_process(prog)
+        os.write(t.master, b"\x1a")
+        if not step(t.wait_for(stopped(pid)), "Ctrl-Z did not stop the program"):
+            return fails
+        os.write(t.master, b"stty -g > stopped\n")
+        step(t.wait_for(file_done("stopped")), "the shell did not run stty after the stop")
+        os.write(t.master, b"fg\n")
+        if not step(t.wait_for(waiting_again(pid)), "fg did not bring back the key wait"):
+            return fails
+        os.write(t.master, b"x")
+        if not step(t.wait_for(lambda t: process_state(pid) is None), "one key did not end the wait"):
+            return fails
+        os.write(t.master, b"echo $? > rc; stty -g > after\n")
+        step(t.wait_for(file_done("after")), "the shell did not run stty at the end")
+        read = {n: open(f).read().strip() if os.path.exists(f) else None for n, f in files.items()}
+        if read["stopped"] != read["before"]:
+            fails.append(f"terminal while stopped {read['stopped']}, before {read['before']}")
+        if read["after"] != read["before"]:
+            fails.append(f"terminal at the end {read['after']}, before {read['before']}")
+        if read["rc"] != "0":
+            fails.append(f"exit status {read['rc']}, want 0")
+    finally:
+        t.proc.kill()
+        t.finish(5)
+        shutil.rmtree(tmp)
+    return fails
+
+
+def main():
+    prog = os.path.abspath(sys.argv[1])
+    fails = []
+
+    for name, key in (("one key", b"x"), ("Ctrl-S", b"\x13"), ("Ctrl-Q", b"\x11")):
+        t, rc, after, f = key_wait(prog, key)
+        fails += [f"[{name}] {x}" for x in f]
+        if rc != 0:
+            fails.append(f"[{name}] exit status {rc}, want 0")
+        if after != t.before:
+            fails.append(f"[{name}] terminal settings changed")
+        tail = t.out[t.out.rfind(PROMPT) + len(PROMPT):]
+        if tail != b"\r\n":
+            fails.append(f"[{name}] after the prompt {tail!r}, want only the line end")
+
+    for shell in ("bash", "dash"):
+        path = shutil.which(shell)
+        if not path:
+            fails.append(f"[Ctrl-Z under {shell}] {shell} not found")
+            continue
+        fails += [f"[Ctrl-Z under {shell}] {x}" for x in ctrl_z(prog, path)]
 
     t, rc, after, f = key_wait(prog, b"\x03")
     fails += [f"[Ctrl-C at the wait] {x}" for x in f]
@@ -95,7 +196,7 @@ def main():
     if after != t.before:
         fails.append("[Ctrl-C at the wait] terminal settings not restored")
 
-    t = Terminal(prog)
+    t = Terminal([prog])
     if not t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out):
         fails.append("[Ctrl-C in the dialogue] no first prompt")
     os.write(t.master, b"v\n\x03")
