@@ -2,10 +2,12 @@
 """Benchmark of the entry reader: CPU time and peak memory.
 
 1. CPU time on 256 MiB of entries (one long series at the first prompt),
-   against `wc -w` (LC_ALL=C) on the same file. Each is run several times;
-   the best run counts.
+   against `wc -w` (LC_ALL=C) and against a bare reference, zaehlen.c
+   beside this script (built here with cc -O2), which reads the same file in
+   64 KiB blocks and only counts its words. Each is run several times; the
+   best run counts. Goal: at most 0.6 times `wc -w`.
 2. Peak memory (maximum resident set) on a single word of 1 GiB, measured
-   by GNU time (Debian package time).
+   by GNU time (Debian package time). Goal: at most 4 MiB.
 
 Usage: bench/lesen.py [path/to/tastwerk]   (default: build/tastwerk)
 """
@@ -50,22 +52,32 @@ def write_word(path, size):
             f.write(chunk)
 
 
+def best_cpu(cmd, infile, env=None):
+    times = []
+    for _ in range(RUNS):
+        cpu, _, rc = run(cmd, infile, env)
+        if rc != 0:
+            sys.exit(f"{cmd[0]} exited with {rc} on {infile}")
+        times.append(cpu)
+    return min(times)
+
+
 def main():
     prog = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/tastwerk")
     c_env = dict(os.environ, LC_ALL="C")
     with tempfile.TemporaryDirectory() as tmp:
+        bare = os.path.join(tmp, "zaehlen")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zaehlen.c")
+        subprocess.run(["cc", "-O2", "-o", bare, source], check=True)
         entries = os.path.join(tmp, "eintraege")
         write_entries(entries, 256 * MIB)
-        wc = min(run(["wc", "-w"], entries, c_env)[0] for _ in range(RUNS))
-        own = []
-        for _ in range(RUNS):
-            cpu, _, rc = run([prog], entries)
-            if rc != 0:
-                sys.exit(f"tastwerk exited with {rc} on the entries file")
-            own.append(cpu)
-        best = min(own)
-        print(f"256 MiB of entries: tastwerk {best:.3f} s CPU, wc -w {wc:.3f} s CPU,"
-              f" ratio {best / wc:.2f}")
+        wc = best_cpu(["wc", "-w"], entries, c_env)
+        count = best_cpu([bare], entries)
+        own = best_cpu([prog], entries)
+        print(f"256 MiB of entries, CPU time: tastwerk {own:.3f} s, wc -w {wc:.3f} s,"
+              f" bare count {count:.3f} s")
+        print(f"  tastwerk / wc -w: {own / wc:.2f} (goal: at most 0.6)")
+        print(f"  tastwerk / bare count: {own / count:.2f}")
         os.remove(entries)
 
         word = os.path.join(tmp, "wort")
@@ -77,7 +89,7 @@ def main():
             out = subprocess.run(["/usr/bin/time", "-f", "%M", prog], stdin=f,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         kib = int(out.stderr.decode().strip().splitlines()[-1])
-        print(f"1 GiB single word: peak memory {kib / 1024:.1f} MiB")
+        print(f"1 GiB single word: peak memory {kib / 1024:.1f} MiB (goal: at most 4 MiB)")
 
 
 if __name__ == "__main__":
