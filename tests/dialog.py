@@ -245,15 +245,34 @@ FEHLER = [
     ("only blanks left", ZEROS6 + b"n \n\t \n", INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1, 1),
 ]
 
+# The command line is not read: whatever stands there, the dialogue is the
+# same and nothing is said about it. (name, input, stdout, status, stderr, args)
+ARGUMENTE = [
+    (f"argument {arg!r} is ignored", ZEROS6 + b"n\na\n", transcript(1, "a"), 0, "", arg)
+    for arg in ("--version", "--help", "-h", "/?", "antworten.txt")
+]
+
+# A handful of strong cases for a slow emulator.
+KLEIN = [
+    ("whole dialogue: both j, listing a, 768 with its hint, an ignored entry with its hint",
+     b"7 8 X 0\n" + b"0\n" * 5 + b"j\n" + b"0\n" * 12 + b"j\n" + b"0\n" * 18 + b"a\n",
+     transcript(3, "a", {"0v": 768}), 0, 1),
+    ("end of input inside a series", b"v h", INTRO + prompts(0, 1), 1, 1),
+    ARGUMENTE[0],
+]
+
 READ_MESSAGE = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.\n"
 EOF_MESSAGE = ("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen beantwortet sind. "
                "Das Programm bricht ab.\n")
+
+# A cap for a hung run, generous: a run under an emulator can take a minute.
+TIMEOUT = 300
 
 
 # ---- Running -----------------------------------------------------------------
 
 def run(cmd, data, windows):
-    p = subprocess.run(cmd, input=data, capture_output=True, timeout=120)
+    p = subprocess.run(cmd, input=data, capture_output=True, timeout=TIMEOUT)
     return result(p.returncode, p.stdout, p.stderr, windows)
 
 
@@ -299,7 +318,7 @@ def run_pieces(cmd, pieces, windows):
         p.stdin.close()
     except BrokenPipeError:
         problem = "the program stopped reading before the last piece"
-    p.wait(timeout=120)
+    p.wait(timeout=TIMEOUT)
     for t in readers:
         t.join()
     return result(p.returncode, out[0], err[0], windows, problem)
@@ -312,9 +331,10 @@ def pipe_fill(f):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
-def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None):
+def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None, args=()):
     """Returns a list of failure texts for one case. With pieces, the input
-    is delivered in those pieces instead of data."""
+    is delivered in those pieces instead of data; args go on the command line."""
+    cmd = cmd + list(args)
     if pieces:
         rc, out, err, problem = run_pieces(cmd, pieces, windows)
     else:
@@ -390,7 +410,7 @@ def special_cases(cmd, windows):
     # stdin that cannot be read (a directory): stop with status 1.
     fd = os.open("/", os.O_RDONLY)
     try:
-        p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=120)
+        p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=TIMEOUT)
     finally:
         os.close(fd)
     if p.returncode != 1 or text(p.stdout) != INTRO + prompts(0, 1) or \
@@ -407,7 +427,7 @@ def special_cases(cmd, windows):
     with open("/dev/full", "wb") as full:
         for what, out in (("full disk", full), ("closed pipe", w)):
             p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=out, stderr=subprocess.PIPE,
-                               timeout=120, restore_signals=False)
+                               timeout=TIMEOUT, restore_signals=False)
             if p.returncode != 1 or text(p.stderr) != write_msg:
                 fails.append(f"[{what}] rc {p.returncode}, stderr {p.stderr[:300]!r}")
     os.close(w)
@@ -446,11 +466,12 @@ def main():
     group, cmd = sys.argv[1], sys.argv[2:]
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
     windows = len(cmd) > 1
-    cases = {"ablauf": ABLAUF, "eingabe": EINGABE, "fehler": FEHLER}.get(group)
+    cases = {"ablauf": ABLAUF, "eingabe": EINGABE, "fehler": FEHLER, "argumente": ARGUMENTE,
+             "klein": KLEIN}.get(group)
     fails = []
     if cases is not None:
-        for name, data, out, rc, err in cases:
-            fails += check(name, cmd, data, out, rc, err, windows)
+        for name, data, out, rc, err, *args in cases:
+            fails += check(name, cmd, data, out, rc, err, windows, args=args)
     elif group == "stuecke":
         for name, pieces, out, rc, err in STUECKE:
             fails += check(name, cmd, None, out, rc, err, windows, pieces)

@@ -1,0 +1,58 @@
+#!/bin/sh
+# The 32-bit Windows program, really run. This machine's kernel runs no
+# 32-bit code, so wine's 32-bit loader runs under qemu's user-mode emulation
+# (about a minute per start), in a wine prefix made by wine64.
+#
+#   wine32.sh pruefen BUILD   installs what is missing, makes the prefix
+#                             BUILD/wine32 and runs the small case group on
+#                             BUILD/tastwerk_ohne_pause.exe
+#   wine32.sh lauf PREFIX EXE [ARG...]
+#                             runs EXE in PREFIX, standard streams passed on
+set -eu
+hier=$(cd "$(dirname "$0")" && pwd)
+wine32_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
+
+installieren() {
+  if command -v qemu-i386 >/dev/null && [ -x /usr/lib/wine/wine64 ] &&
+     [ -x /usr/lib/wine/wine ] && [ -d "$wine32_dlls" ]; then
+    return
+  fi
+  dpkg --add-architecture i386
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends qemu-user wine64 wine32:i386
+}
+
+# wineboot sets up only the 64-bit half; the 32-bit DLLs are copied in, and
+# the 64-bit cmd.exe replaces the 32-bit one, whose PAUSE prints nothing.
+prefix_machen() {
+  rm -rf "$1"
+  WINEPREFIX=$1 WINEDEBUG=-all /usr/lib/wine/wine64 wineboot --init
+  WINEPREFIX=$1 /usr/lib/wine/wineserver64 -w
+  mkdir -p "$1/drive_c/windows/syswow64"
+  cp -r "$wine32_dlls"/. "$1/drive_c/windows/syswow64/"
+  cp "$1/drive_c/windows/system32/cmd.exe" "$1/drive_c/windows/syswow64/cmd.exe"
+}
+
+case "$1" in
+pruefen)
+  build=$(cd "$2" && pwd)
+  installieren
+  prefix_machen "$build/wine32"
+  exe=$build/tastwerk_ohne_pause.exe
+  if ! python3 "$hier/dialog.py" klein "$exe" sh "$0" lauf "$build/wine32"; then
+    echo "wine32.sh: the 32-bit program failed under the emulator (qemu-i386 $(qemu-i386 --version | head -n 1), wine $(/usr/lib/wine/wine64 --version))." >&2
+    echo "wine32.sh: a case whose stdout is empty and whose status is neither 0 nor 1 means the emulator did not start it; see the lines above." >&2
+    exit 1
+  fi
+  ;;
+lauf)
+  prefix=$2
+  shift 2
+  # Without WINELOADERNOEXEC wine fails to re-exec itself under qemu.
+  WINEPREFIX=$prefix WINEDEBUG=-all WINELOADERNOEXEC=1 exec qemu-i386 -L / /usr/lib/wine/wine "$@"
+  ;;
+*)
+  echo "usage: wine32.sh pruefen BUILD | lauf PREFIX EXE [ARG...]" >&2
+  exit 2
+  ;;
+esac
