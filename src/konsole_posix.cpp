@@ -124,6 +124,8 @@ bool konsole_taste(const char* text)
     sigset_t maske = signale_sperren();
     signale_fangen();
     bool an = tcsetattr(STDIN_FILENO, TCSAFLUSH, &einzeln) == 0;
+    if (!an)
+        einzeln = urzustand;  // so a Ctrl-Z has no one-key mode to bring back
     sigprocmask(SIG_SETMASK, &maske, nullptr);
 
     ausgabe(aufforderung);
