@@ -1,14 +1,27 @@
-// Output to standard output. A write that fails is an error: the user did
-// not get the dialogue, so the program stops with status 1, never 0.
+// Output to standard output and standard error. A write to standard output
+// that fails is an error: the user did not get the dialogue, so the program
+// stops with status 1, never 0.
 #include "ausgabe.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+void meldung(const char* text)
+{
+    // The line in one piece, so that an unbuffered standard error writes it
+    // at one go; and flushed, since some runtimes (msvcrt) buffer standard
+    // error fully when it is no console.
+    std::string z = text;
+    z += '\n';
+    std::fputs(z.c_str(), stderr);
+    std::fflush(stderr);
+}
 
 [[noreturn]] static void ausgabefehler()
 {
-    std::fputs("tastwerk: Die Ausgabe konnte nicht geschrieben werden. "
-               "Das Programm bricht ab.\n", stderr);
+    meldung("tastwerk: Die Ausgabe konnte nicht geschrieben werden. "
+            "Das Programm bricht ab.");
     std::exit(1);
 }
 

@@ -1,5 +1,6 @@
-// Output: the dialogue's lines on standard output. The lowest layer; every
-// other part of the program may use it, and it uses none of them.
+// Output: the dialogue's lines on standard output, and hints and messages on
+// standard error. The lowest layer; every other part of the program may use
+// it, and it uses none of them.
 #ifndef TASTWERK_AUSGABE_H
 #define TASTWERK_AUSGABE_H
 
@@ -8,5 +9,9 @@ void zeile(const char* text);
 
 // Text without a line end, flushed; ausgabe("") flushes what is pending.
 void ausgabe(const char* text);
+
+// One line on standard error, flushed at once: where both streams go to one
+// file or pipe, a hint lands right after the prompt it belongs to.
+void meldung(const char* text);
 
 #endif

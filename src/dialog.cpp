@@ -72,12 +72,19 @@ static void block(int nr)
     }
 }
 
-// Only the exact answer "j" goes on; anything else is no.
+// Only the exact answer "j" goes on; anything else is no. An answer other
+// than "j" or "n" is named on standard error, so that "J" or "ja" typed in
+// good faith does not end the assignment unnoticed.
 static bool weiter()
 {
     zeile("Wollen Sie weitere Funktionstasten belegen (j/n)?");
     lies_eintrag(ents);
-    return gleich(ents, "j");
+    if (gleich(ents, "j"))
+        return true;
+    if (!gleich(ents, "n"))
+        meldung(("tastwerk: Antwort " + gezeigt(ents) +
+                 " gilt als \"n\"; nur \"j\" fuehrt weiter.").c_str());
+    return false;
 }
 
 // ---- CV listing -------------------------------------------------------------------------
@@ -87,12 +94,14 @@ static bool weiter()
 static void wertzeile(const Platz& p)
 {
     long zahl = *p.ziel;
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, "In CV %d den Wert %ld", p.cv, zahl);
     zeile(text);
-    if (zahl > 255)
-        std::fprintf(stderr, "tastwerk: Hinweis: CV %d erhaelt den Wert %ld, "
-                             "eine CV fasst aber nur 0 bis 255.\n", p.cv, zahl);
+    if (zahl > 255) {
+        std::snprintf(text, sizeof text, "tastwerk: Hinweis: CV %d erhaelt den Wert %ld; "
+                                         "eine CV fasst nur 0 bis 255.", p.cv, zahl);
+        meldung(text);
+    }
 }
 
 static void auflistung()
@@ -101,9 +110,13 @@ static void auflistung()
     zeile("Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,");
     zeile("die von der Werkseinstellung abweichen (w) ?");
     lies_eintrag(ents);
-    zeile("");
     bool alle = gleich(ents, "a");
-    if (!alle && !gleich(ents, "w"))
+    bool liste = alle || gleich(ents, "w");
+    if (!liste)
+        meldung(("tastwerk: Antwort " + gezeigt(ents) +
+                 " gilt als keine Auflistung (nur \"a\" oder \"w\").").c_str());
+    zeile("");
+    if (!liste)
         return;
     zeile("Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:");
     zeile("");

@@ -13,6 +13,11 @@ void konsole_pause();
 // byte, or it waits). Returns the count, 0 at end of input, < 0 on error.
 long konsole_lesen(char* ziel, std::size_t n);
 
+// From now on the input's bytes exactly as they come: on Windows the
+// runtime's text mode would end a UTF-16 input at a byte 26 and join a byte
+// 13 with a following 10. Elsewhere there is nothing to switch.
+void konsole_binaer();
+
 // The final wait for one key press at the console, the platform's way; on
 // POSIX with the given prompt. False if standard input is no terminal: the
 // caller then waits for the input's next byte itself.

@@ -26,6 +26,10 @@ long konsole_lesen(char* ziel, std::size_t n)
     }
 }
 
+void konsole_binaer()
+{
+}
+
 // ---- Final key wait ----------------------------------------------------------------
 // On a terminal one key press ends the wait: for that one key the terminal
 // is put into a one-key mode (no line editing, no echo, no flow control, so

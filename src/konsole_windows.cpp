@@ -4,6 +4,7 @@
 #include "einstellungen.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -18,6 +19,11 @@ long konsole_lesen(char* ziel, std::size_t n)
     // this much per call anyway.
     const std::size_t hoechstens = 16384;
     return _read(0, ziel, static_cast<unsigned>(n < hoechstens ? n : hoechstens));
+}
+
+void konsole_binaer()
+{
+    _setmode(0, _O_BINARY);
 }
 
 // The command processor's PAUSE shows the platform's own prompt and waits,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // ---- Input buffer -------------------------------------------------------------
 // The buffer holds one block, and behind it room for one entry head, so that
@@ -27,21 +28,147 @@ static bool leer(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// One read of the input at the buffer's end; false once it has ended or failed.
+static bool roh_lesen(char* ziel, std::size_t n)
+{
+    long r = konsole_lesen(ziel, n);
+    if (r > 0) {
+        ende += static_cast<std::size_t>(r);
+        return true;
+    }
+    zustand = r == 0 ? zu_ende : fehler;
+    return false;
+}
+
+// ---- Encoding of the input ------------------------------------------------------
+// Answer files written on Windows may begin with a byte order mark: UTF-8's
+// is skipped; after UTF-16's the input is read as UTF-16 of that byte order
+// and turned into UTF-8 block by block, so the words are the same as in a
+// plain file. Input without a mark is taken byte for byte.
+static enum { unbestimmt, acht, utf16le, utf16be } kodierung = unbestimmt;
+
+// The first bytes decide. The first read takes no more than a mark can be,
+// so that on Windows the text mode is switched off before any UTF-16 text
+// passes through it. Leaves any bytes that are text in the buffer.
+static void kodierung_bestimmen()
+{
+    static const unsigned char bom8[] = {0xef, 0xbb, 0xbf};
+    auto byte = [](std::size_t i) { return static_cast<unsigned char>(puffer[i]); };
+    // Reads on while the bytes so far begin a mark and it is not complete.
+    for (;;) {
+        std::size_t soll = ende > 0 && byte(0) == bom8[0] ? 3 : 2;
+        bool anfang = ende == 0 || (byte(0) == 0xff || byte(0) == 0xfe) ||
+                      std::memcmp(puffer, bom8, ende < 3 ? ende : 3) == 0;
+        if (ende >= soll || !anfang || !roh_lesen(puffer + ende, soll - ende))
+            break;
+    }
+    kodierung = acht;
+    if (ende >= 3 && std::memcmp(puffer, bom8, 3) == 0) {
+        pos = 3;
+    } else if (ende >= 2 && byte(0) == 0xff && byte(1) == 0xfe) {
+        kodierung = utf16le;
+    } else if (ende >= 2 && byte(0) == 0xfe && byte(1) == 0xff) {
+        kodierung = utf16be;
+    }
+    if (kodierung != acht) {
+        pos = ende = 0;
+        konsole_binaer();
+    }
+}
+
+// UTF-16 input: raw bytes are read into their own buffer, little enough that
+// their UTF-8 (at most 3 bytes for 2) fits the block. A code unit split
+// between two reads waits in the raw buffer, a high surrogate for its low
+// one. Unpaired surrogates become U+FFFD. An odd last byte of the input is
+// the end of the input, with a hint.
+constexpr std::size_t rohblock = (block - 16) / 3 * 2;
+static unsigned char roh[rohblock];
+static std::size_t rohrest;    // bytes of a split code unit kept in roh
+static unsigned hoch;          // a high surrogate waiting, or 0
+
+static char* utf8(char* z, unsigned long c)
+{
+    if (c < 0x80) {
+        *z++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *z++ = static_cast<char>(0xc0 | c >> 6);
+        *z++ = static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        *z++ = static_cast<char>(0xe0 | c >> 12);
+        *z++ = static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        *z++ = static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        *z++ = static_cast<char>(0xf0 | c >> 18);
+        *z++ = static_cast<char>(0x80 | (c >> 12 & 0x3f));
+        *z++ = static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        *z++ = static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return z;
+}
+
+static char* einheit(char* z, unsigned u)
+{
+    const unsigned ersatz = 0xfffd;
+    if (hoch && u >= 0xdc00 && u <= 0xdfff) {
+        unsigned long c = 0x10000 + ((hoch - 0xd800UL) << 10) + (u - 0xdc00);
+        hoch = 0;
+        return utf8(z, c);
+    }
+    if (hoch) {
+        z = utf8(z, ersatz);
+        hoch = 0;
+    }
+    if (u >= 0xd800 && u <= 0xdbff)
+        hoch = u;
+    else
+        z = utf8(z, u >= 0xdc00 && u <= 0xdfff ? ersatz : u);
+    return z;
+}
+
+static void utf16_lesen()
+{
+    long r = konsole_lesen(reinterpret_cast<char*>(roh) + rohrest, rohblock - rohrest);
+    char* z = puffer + ende;
+    if (r <= 0) {
+        zustand = r == 0 ? zu_ende : fehler;
+        if (hoch)
+            z = utf8(z, 0xfffd);  // the input ends inside a pair
+        hoch = 0;
+        if (rohrest && zustand == zu_ende)
+            meldung("tastwerk: Hinweis: ungerades Byte am Ende der UTF-16-Eingabe uebergangen.");
+    } else {
+        std::size_t n = rohrest + static_cast<std::size_t>(r), i = 0;
+        for (; i + 1 < n; i += 2)
+            z = einheit(z, kodierung == utf16le ? roh[i] | roh[i + 1] << 8
+                                                : roh[i] << 8 | roh[i + 1]);
+        rohrest = n - i;
+        if (rohrest)
+            roh[0] = roh[i];
+    }
+    ende = static_cast<std::size_t>(z - puffer);
+}
+
+// ---- Refill ---------------------------------------------------------------------------
 // Refills the empty buffer. False once the input has ended or failed; it is
-// not read again after that.
-static bool nachfuellen()
+// not read again after that. Kept out of line: it runs once per block, and
+// inlined it would keep the word scanner from being inlined into its loop.
+[[gnu::noinline]] static bool nachfuellen()
 {
     if (zustand != offen)
         return false;
     ausgabe("");  // pending output on the screen before the program waits
-    long n = konsole_lesen(puffer, block);
-    if (n > 0) {
-        pos = 0;
-        ende = static_cast<std::size_t>(n);
-        return true;
+    pos = ende = 0;
+    if (kodierung == unbestimmt)
+        kodierung_bestimmen();
+    // A read may bring no text: a mark only, or half a UTF-16 code unit.
+    while (pos == ende && zustand == offen) {
+        pos = ende = 0;
+        if (kodierung == acht)
+            roh_lesen(puffer, block);
+        else
+            utf16_lesen();
     }
-    zustand = n == 0 ? zu_ende : fehler;
-    return false;
+    return pos < ende;
 }
 
 // ---- Entry reader ------------------------------------------------------------------
@@ -86,7 +213,7 @@ static inline bool lies(Eintrag& e)
                 return false;
             break;  // end of input ends the word
         }
-        p = puffer;
+        p = puffer + pos;
         q = puffer + ende;
     }
     pos = static_cast<std::size_t>(p - puffer);
@@ -100,11 +227,9 @@ static inline bool lies(Eintrag& e)
 [[noreturn]] static void eingabe_fehlt()
 {
     if (zustand == fehler)
-        std::fputs("tastwerk: Die Eingabe konnte nicht gelesen werden. "
-                   "Das Programm bricht ab.\n", stderr);
+        meldung("tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.");
     else
-        std::fputs("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen "
-                   "beantwortet sind. Das Programm bricht ab.\n", stderr);
+        meldung("tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.");
     std::exit(1);
 }
 
@@ -125,30 +250,33 @@ void ein_byte_lesen()
         konsole_lesen(&c, 1);
 }
 
-// ---- Hint on an entry that names no output ----------------------------------------
-// The entry is shown with every byte outside printable ASCII escaped and cut
-// after its head, so that no input can drive the terminal.
-static void hinweis(const Eintrag& e)
+// ---- An entry as a hint shows it ------------------------------------------------------
+// In quotes, with every byte outside printable ASCII escaped, so that no
+// input can drive the terminal; cut after its head, with its length.
+std::string gezeigt(const Eintrag& e)
 {
-    char text[4 * sizeof e.kopf + 1];
-    char* p = text;
+    std::string text = "\"";
     for (std::size_t i = 0; i < e.kopflaenge; ++i) {
         unsigned char c = static_cast<unsigned char>(e.kopf[i]);
+        char zeichen[8];
         if (c == '\\' || c == '"')
-            p += std::sprintf(p, "\\%c", c);
+            std::snprintf(zeichen, sizeof zeichen, "\\%c", c);
         else if (c < 0x20 || c > 0x7e)
-            p += std::sprintf(p, "\\x%02x", c);
+            std::snprintf(zeichen, sizeof zeichen, "\\x%02x", c);
         else
-            *p++ = static_cast<char>(c);
+            std::snprintf(zeichen, sizeof zeichen, "%c", c);
+        text += zeichen;
     }
-    *p = '\0';
     if (e.laenge > e.kopflaenge)
-        std::fprintf(stderr, "tastwerk: Eingabe \"%s...\" (%llu Zeichen) ignoriert",
-                     text, e.laenge);
-    else
-        std::fprintf(stderr, "tastwerk: Eingabe \"%s\" ignoriert", text);
-    std::fputs("; gueltig sind v, h, 1, 2, 3, 4, 5, 6, 7, 8 und 0 "
-               "(Eingabereihe beenden).\n", stderr);
+        return text + "...\" (" + std::to_string(e.laenge) + " Zeichen)";
+    return text + "\"";
+}
+
+static void hinweis(const Eintrag& e)
+{
+    std::string text = "tastwerk: Eingabe " + gezeigt(e) +
+                       " ignoriert; gueltig: v, h, 1 bis 8, 0 (Ende).";
+    meldung(text.c_str());
 }
 
 // ---- Entry series reader --------------------------------------------------------------

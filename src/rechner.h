@@ -4,12 +4,17 @@
 
 #include "tafel.h"
 
+#include <string>
+
 // One series into temp, up to the end mark "0".
 void rechner();
 
 // The next word into e. Ends the program with a message and status 1 if the
 // input ends or cannot be read before a word is complete.
 void lies_eintrag(Eintrag& e);
+
+// The entry as a hint names it: in quotes, escaped, a long one shortened.
+std::string gezeigt(const Eintrag& e);
 
 // One more byte of the input, for the final wait when standard input is no
 // terminal; it may already sit in the buffer. End of input ends the wait too.

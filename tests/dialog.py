@@ -114,8 +114,27 @@ def transcript(blocks, listing, values=None):
 # stderr: "" must be empty; an int n: exactly n lines, each "tastwerk: ...";
 # a compiled pattern: must match the whole of it.
 ZEROS6 = b"0\n" * 6
-HINT = re.compile(r'(tastwerk: Eingabe "[^\n]*" ignoriert; gueltig sind v, h, 1, 2, 3, '
-                  r'4, 5, 6, 7, 8 und 0 \(Eingabereihe beenden\)\.\n)+\Z')
+HINT = re.compile(r'(tastwerk: Eingabe "[^\n]*" ignoriert; gueltig: v, h, 1 bis 8, 0 \(Ende\)\.\n)+\Z')
+
+
+READ_MESSAGE = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.\n"
+EOF_MESSAGE = "tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.\n"
+
+
+def ignoriert(shown):
+    """The hint on an entry that names no output, as it is shown."""
+    return f'tastwerk: Eingabe "{shown}" ignoriert; gueltig: v, h, 1 bis 8, 0 (Ende).\n'
+
+
+def als_n(shown):
+    """The hint on an answer to a continuation question that is taken as no."""
+    return f'tastwerk: Antwort "{shown}" gilt als "n"; nur "j" fuehrt weiter.\n'
+
+
+def keine_liste(shown):
+    """The hint on a listing answer that lists nothing."""
+    return f'tastwerk: Antwort "{shown}" gilt als keine Auflistung (nur "a" oder "w").\n'
+
 
 ABLAUF = [
     ("n at the first question: 6 prompts, full listing",
@@ -140,19 +159,24 @@ ABLAUF = [
     ("255 is a CV value, 256 is not: a hint for that one only",
      b"v h 1 2 3 4 5 6 0 7 0\n" + b"0\n" * 4 + b"n\nw\n",
      transcript(1, "w", {"0v": 255, "0r": 256}), 0,
-     re.compile(r"tastwerk: Hinweis: CV 144 erhaelt den Wert 256, "
-                r"eine CV fasst aber nur 0 bis 255\.\n\Z")),
-    ("values above 255 without a listing: no hint",
-     b"7 0 8 0\n" + b"0\n" * 4 + b"n\nx\n", transcript(1, "x"), 0, ""),
+     re.compile(r"tastwerk: Hinweis: CV 144 erhaelt den Wert 256; "
+                r"eine CV fasst nur 0 bis 255\.\n\Z")),
+    ("values above 255 without a listing: no value hint",
+     b"7 0 8 0\n" + b"0\n" * 4 + b"n\nx\n", transcript(1, "x"), 0, keine_liste("x")),
     ("all ten outputs give 1023",
      b"1 2 3 4 5 6 7 8 v h 0\n" + b"0\n" * 5 + b"n\na\n",
      transcript(1, "a", {"0v": 1023}), 0, ""),
-    ("ja is no", ZEROS6 + b"ja\na\n", transcript(1, "a"), 0, ""),
-    ("J is no", ZEROS6 + b"j\n" + b"0\n" * 12 + b"J\na\n", transcript(2, "a"), 0, ""),
+    # An answer other than the exact words is taken as no, with one hint.
+    ("n is no, without a hint", ZEROS6 + b"n\na\n", transcript(1, "a"), 0, ""),
+    ("ja is no", ZEROS6 + b"ja\na\n", transcript(1, "a"), 0, als_n("ja")),
+    ("J is no", ZEROS6 + b"j\n" + b"0\n" * 12 + b"J\na\n", transcript(2, "a"), 0, als_n("J")),
+    ("x is no", ZEROS6 + b"x\na\n", transcript(1, "a"), 0, als_n("x")),
+    ("an answer is shown escaped", ZEROS6 + b"\x1b[1m\xc3\xa4\na\n", transcript(1, "a"), 0,
+     als_n("\\x1b[1m\\xc3\\xa4")),
 ] + [
     (f"listing answer {ans!r}: no listing, two blank lines",
-     ZEROS6 + b"n\n" + ans + b"\n", transcript(1, ans.decode()), 0, "")
-    for ans in (b"A", b"W", b"alle", b"aw")
+     ZEROS6 + b"n\n" + ans + b"\n", transcript(1, ans.decode()), 0, keine_liste(ans.decode()))
+    for ans in (b"A", b"W", b"alle", b"aw", b"x")
 ]
 
 EINGABE = [
@@ -191,9 +215,55 @@ for length in (1, 31, 32, 33):
              "" if length == 1 else
              re.compile(f'tastwerk: Eingabe "{shown} ignoriert; [^\\n]*\\n\\Z')))
 
+REST = b"0\n" * 5 + b"n\na\n"  # the dialogue after F0 forward
+
+# ---- Encodings of answer files ----------------------------------------------
+# Editors and shells on Windows write a byte order mark: UTF-8's is skipped,
+# after UTF-16's the input is read as UTF-16. Either way the run is that of
+# the same answers in ASCII.
+def utf16(text, order):
+    mark = b"\xff\xfe" if order == "le" else b"\xfe\xff"
+    return mark + text.encode("utf-16-" + order, "surrogatepass")
+
+
+ODD_BYTE = "tastwerk: Hinweis: ungerades Byte am Ende der UTF-16-Eingabe uebergangen.\n"
+# Both blocks, an ignored entry, a "J" and a value above 255, with CR LF.
+RICH = "7 8 X 0\r\n0\r\n1 0\r\n" + "0\r\n" * 3 + "j\r\n" + "0\r\n" * 12 + "J\r\na\r\n"
+RICH_OUT = transcript(2, "a", {"0v": 768, "1v": 4})
+RICH_ERR = ignoriert("X") + als_n("J")  # and the value hint, which check() adds
+# Characters above 127 name no output and are shown as their UTF-8 bytes:
+# U+041A (a byte 26 in UTF-16), U+0A0D (bytes 13 and 10), a pair, and an
+# unpaired surrogate, which becomes U+FFFD.
+WIDE = "v \u00e4 \u041a \u0a0d \U0001f600 \ud800 0\r\n" + "0\r\n" * 5 + "n\r\na\r\n"
+WIDE_ERR = "".join(ignoriert(w) for w in (r"\xc3\xa4", r"\xd0\x9a", r"\xe0\xa8\x8d",
+                                         r"\xf0\x9f\x98\x80", r"\xef\xbf\xbd"))
+
+KODIERUNG = [
+    ("UTF-8 mark, CR LF", b"\xef\xbb\xbf" + RICH.encode(), RICH_OUT, 0, RICH_ERR),
+    ("UTF-8 mark only", b"\xef\xbb\xbf", INTRO + prompts(0, 1), 1, EOF_MESSAGE),
+    ("an incomplete UTF-8 mark is a word", b"\xef\xbb v 0\n" + REST,
+     transcript(1, "a", {"0v": 1}), 0, ignoriert(r"\xef\xbb")),
+    ("a mark after the start is part of its word",
+     b"\xef\xbb\xbf\xef\xbb\xbfv v \xef\xbb\xbf0 \xff\xfe 0\n" + REST,
+     transcript(1, "a", {"0v": 1}), 0,
+     ignoriert(r"\xef\xbb\xbfv") + ignoriert(r"\xef\xbb\xbf0") + ignoriert(r"\xff\xfe")),
+    ("UTF-16 mark only", b"\xff\xfe", INTRO + prompts(0, 1), 1, EOF_MESSAGE),
+    ("UTF-16 LE: an odd last byte after the last word is dropped, with a hint",
+     utf16("0\r\n" * 6 + "n\r\na", "le") + b"\n", transcript(1, "a"), 0, ODD_BYTE),
+    ("UTF-16 LE: an odd last byte where an answer is awaited is the end of input",
+     utf16("0\r\n" * 6 + "n\r\n", "le") + b"a", INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1,
+     ODD_BYTE + EOF_MESSAGE),
+] + [
+    (f"UTF-16 {order.upper()}, CR LF", utf16(RICH, order), RICH_OUT, 0, RICH_ERR)
+    for order in ("le", "be")
+] + [
+    (f"UTF-16 {order.upper()}: characters above 127", utf16(WIDE, order),
+     transcript(1, "a", {"0v": 1}), 0, WIDE_ERR)
+    for order in ("le", "be")
+]
+
 # Input that arrives in pieces, each read on its own: (name, pieces, stdout,
 # exit status, stderr) as above.
-REST = b"0\n" * 5 + b"n\na\n"
 STUECKE = [
     ("a short word at the end of one read, its line end in the next",
      [b"1 v", b"\nh 0\n" + REST], transcript(1, "a", {"0v": 7}), 0, ""),
@@ -203,12 +273,24 @@ STUECKE = [
     ("the end mark at the end of a read",
      [b"v 0", b" h 0\n" + b"0\n" * 4 + b"n\na\n"], transcript(1, "a", {"0v": 1, "0r": 2}), 0, ""),
     ("an answer split between two reads",
-     [ZEROS6 + b"j", b"a\na\n"], transcript(1, "a"), 0, ""),
+     [ZEROS6 + b"j", b"a\na\n"], transcript(1, "a"), 0, als_n("ja")),
     ("a long word over three reads",
      [b"x" * 20, b"y" * 20, b"z" * 20 + b" 0\n" + REST], transcript(1, "a"), 0,
      re.compile(r'tastwerk: Eingabe "x{20}y{12}\.\.\." \(60 Zeichen\) ignoriert; [^\n]*\n\Z')),
     ("the last word without line end, after a pause",
      [ZEROS6 + b"n\n", b"a"], transcript(1, "a"), 0, ""),
+    ("a UTF-8 mark split after its first byte", [b"\xef", b"\xbb\xbf" + RICH.encode()],
+     RICH_OUT, 0, RICH_ERR),
+    ("a UTF-8 mark split after its second byte", [b"\xef\xbb", b"\xbf" + RICH.encode()],
+     RICH_OUT, 0, RICH_ERR),
+    ("a UTF-16 mark split", [b"\xff", utf16(RICH, "le")[1:]], RICH_OUT, 0, RICH_ERR),
+    ("a UTF-16 code unit split between two reads",
+     [utf16(RICH, "le")[:5], utf16(RICH, "le")[5:]], RICH_OUT, 0, RICH_ERR),
+    ("a UTF-16 BE code unit split, many times",
+     [utf16(RICH, "be")[i:i + 7] for i in range(0, len(utf16(RICH, "be")), 7)], RICH_OUT, 0, RICH_ERR),
+    ("a surrogate pair split between its halves, and inside one",
+     [utf16(WIDE, "le")[:17], utf16(WIDE, "le")[17:19], utf16(WIDE, "le")[19:]],
+     transcript(1, "a", {"0v": 1}), 0, WIDE_ERR),
 ]
 
 FEHLER = [
@@ -259,11 +341,9 @@ KLEIN = [
      transcript(3, "a", {"0v": 768}), 0, 1),
     ("end of input inside a series", b"v h", INTRO + prompts(0, 1), 1, 1),
     ARGUMENTE[0],
+    ("UTF-16 LE, CR LF", utf16(RICH, "le"), RICH_OUT, 0, RICH_ERR),
 ]
 
-READ_MESSAGE = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.\n"
-EOF_MESSAGE = ("tastwerk: Die Eingabe ist zu Ende, bevor alle Fragen beantwortet sind. "
-               "Das Programm bricht ab.\n")
 
 # A cap for a hung run, generous: a run under an emulator can take a minute.
 TIMEOUT = 300
@@ -289,8 +369,8 @@ def result(rc, out, err, windows, problem=None):
 
 def value_hints(out):
     """The stderr lines that a listing's values above 255 bring, in order."""
-    return "".join(f"tastwerk: Hinweis: CV {cv} erhaelt den Wert {v}, "
-                   "eine CV fasst aber nur 0 bis 255.\n"
+    return "".join(f"tastwerk: Hinweis: CV {cv} erhaelt den Wert {v}; "
+                   "eine CV fasst nur 0 bis 255.\n"
                    for cv, v in re.findall(r"^In CV (\d+) den Wert (\d+)$", out, re.M)
                    if int(v) > 255)
 
@@ -358,9 +438,9 @@ def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None, ar
         fails.append(f"stdout differs:\n--- want (tail)\n{want_out[-600:]}\n--- got (tail)\n{out[-600:]}")
     if rc != want_rc:
         fails.append(f"exit status {rc}, want {want_rc}")
-    if want_err == "":
-        if err:
-            fails.append(f"stderr not empty: {err[:300]!r}")
+    if isinstance(want_err, str):
+        if err != want_err:
+            fails.append(f"stderr {err[:500]!r}, want {want_err[:500]!r}")
     elif isinstance(want_err, int):
         lines = err.splitlines()
         if len(lines) != want_err or not all(l.startswith("tastwerk: ") for l in lines):
@@ -375,13 +455,17 @@ def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None, ar
 
 
 def random_dialogue(rnd):
-    """A random dialogue and its expected transcript, from the rules alone."""
-    words, values = [], {}
+    """A random dialogue, its expected transcript and its expected hints,
+    from the rules alone."""
+    words, values, hints = [], {}, ""
     blocks = 1
     for i, (name, _, _) in enumerate(SLOTS):
         if i in (6, 18):
             yes = rnd.random() < 0.6
-            words.append("j" if yes else rnd.choice(["n", "J", "ja", "x"]))
+            answer = "j" if yes else rnd.choice(["n", "J", "ja", "x"])
+            words.append(answer)
+            if answer not in ("j", "n"):
+                hints += als_n(answer)
             if not yes:
                 break
             blocks += 1
@@ -391,14 +475,48 @@ def random_dialogue(rnd):
             words.append(w)
             if w in VALUE:
                 chosen.add(w)
+            else:
+                hints += ignoriert(w)
         words.append("0")
         values[name] = sum(VALUE[w] for w in chosen)
     listing = rnd.choice(["a", "w", "a", "w", "n"])
     words.append(listing)
+    if listing == "n":
+        hints += keine_liste("n")
     seps = [" ", "\n", "\r\n", "\t", "  \n"]
     data = "".join(w + rnd.choice(seps) for w in words).encode()
-    unknown = sum(1 for w in words if w in ("V", "9", "00", "vh"))
-    return data, transcript(blocks, listing, values), unknown
+    return data, transcript(blocks, listing, values), hints
+
+
+# Standard output and standard error into one pipe, as with "> log 2>&1":
+# each hint stands right after the prompt at which its word was read, the
+# value hint right after its value line. (name, input, combined output)
+def hint_order_cases():
+    p = [p for _, p, _ in SLOTS]
+    head = INTRO + p[0] + p[1] + ignoriert("X") + "".join(p[2:6]) + FRAGE
+    return [
+        ("an ignored entry, a J and an A", b"v 0 X 0\n" + b"0\n" * 4 + b"J\nA\n",
+         head + als_n("J") + LISTENFRAGE + keine_liste("A") + "\n" + SCHLUSS + TASTE),
+        ("a value above 255 in the listing", b"v 0 X 7 0\n" + b"0\n" * 4 + b"n\na\n",
+         transcript(1, "a", {"0v": 1, "0r": 256}).replace(p[1], p[1] + ignoriert("X"))
+         .replace("In CV 144 den Wert 256\n", "In CV 144 den Wert 256\n"
+                  "tastwerk: Hinweis: CV 144 erhaelt den Wert 256; eine CV fasst nur 0 bis 255.\n")),
+    ]
+
+
+def hint_order(cmd, windows):
+    fails = []
+    for name, data, want in hint_order_cases():
+        p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=TIMEOUT)
+        rc, out, _, problem = result(p.returncode, p.stdout, b"", windows)
+        if windows:  # the platform's own key-wait prompt ends it
+            want = want[: -len(TASTE)]
+            out = out[: len(want)] if out.startswith(want) and "\n" not in out[len(want):] else out
+        if problem or rc != 0 or out != want:
+            fails.append(f"[{name}] rc {rc}, {problem or ''}\n--- want\n{want[-900:]}\n"
+                         f"--- got\n{out[-900:]}")
+    return fails
 
 
 def special_cases(cmd, windows):
@@ -467,7 +585,7 @@ def main():
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
     windows = len(cmd) > 1
     cases = {"ablauf": ABLAUF, "eingabe": EINGABE, "fehler": FEHLER, "argumente": ARGUMENTE,
-             "klein": KLEIN}.get(group)
+             "kodierung": KODIERUNG, "klein": KLEIN}.get(group)
     fails = []
     if cases is not None:
         for name, data, out, rc, err, *args in cases:
@@ -478,9 +596,10 @@ def main():
     elif group == "zufall":
         rnd = random.Random(20261214)
         for i in range(150):
-            data, out, unknown = random_dialogue(rnd)
-            fails += check(f"random {i}: {data[:80]!r}", cmd, data, out, 0,
-                           unknown if unknown else "", windows)
+            data, out, hints = random_dialogue(rnd)
+            fails += check(f"random {i}: {data[:80]!r}", cmd, data, out, 0, hints, windows)
+    elif group == "reihenfolge":
+        fails += hint_order(cmd, windows)
     elif group == "schreibfehler":
         fails += special_cases(cmd, windows)
     else:
