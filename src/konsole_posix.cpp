@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,13 +18,28 @@ void konsole_pause()
     }
 }
 
-long konsole_lesen(char* ziel, std::size_t n)
+// One read of standard input. Another program may have left it in
+// non-blocking mode (the flag belongs to the open file, which the shell
+// shares): "nothing yet" then means waiting for input, as a blocking read
+// would. The flag itself stays as it was found.
+static ssize_t lesen(char* ziel, std::size_t n)
 {
     for (;;) {
         ssize_t r = read(STDIN_FILENO, ziel, n);
-        if (r >= 0 || errno != EINTR)
-            return static_cast<long>(r);
+        if (r >= 0)
+            return r;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+            poll(&pfd, 1, -1);  // readable, at its end, or failed: read tells
+        } else if (errno != EINTR) {
+            return r;
+        }
     }
+}
+
+long konsole_lesen(char* ziel, std::size_t n)
+{
+    return static_cast<long>(lesen(ziel, n));
 }
 
 void konsole_binaer()
@@ -36,7 +52,9 @@ void konsole_binaer()
 // Ctrl-S and Ctrl-Q are keys like any other). Its original settings are
 // saved in order to restore them afterwards, before a signal ends the
 // program during the wait, and before Ctrl-Z stops it; when the job is
-// continued, the one-key mode and the prompt come back.
+// continued, the one-key mode and the prompt come back. Each handler runs
+// with all the caught signals blocked, so no Ctrl-Z can slip in between a
+// restore and the death that follows it.
 static termios urzustand, einzeln;
 static const char* aufforderung;
 
@@ -45,6 +63,17 @@ static const int signale[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 constexpr std::size_t anzahl_signale = sizeof signale / sizeof signale[0];
 static struct sigaction vorher[anzahl_signale];
 static struct sigaction fang;
+
+// Set when the program is continued after a stop. A process group that no
+// shell controls (the program started straight by a terminal window, for
+// one) is never stopped by Ctrl-Z: then the wait simply goes on.
+static volatile sig_atomic_t fortgesetzt;
+static struct sigaction vorher_cont;
+
+static void bei_fortsetzung(int)
+{
+    fortgesetzt = 1;
+}
 
 static void terminal_zurueck()
 {
@@ -55,6 +84,7 @@ static void terminal_zurueck()
 // terminal back in place, and takes up the wait again when continued.
 static void anhalten()
 {
+    fortgesetzt = 0;
     terminal_zurueck();
     raise(SIGTSTP);  // the default action is back (SA_RESETHAND), but blocked here
     sigset_t halt;
@@ -63,6 +93,13 @@ static void anhalten()
     sigprocmask(SIG_UNBLOCK, &halt, nullptr);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &halt, nullptr);
     sigaction(SIGTSTP, &fang, nullptr);
+    if (!fortgesetzt) {
+        // No stop happened: back to the one-key mode as it was, without
+        // throwing away a key or printing the prompt again.
+        tcsetattr(STDIN_FILENO, TCSANOW, &einzeln);
+        return;
+    }
+    // After a stop the shell's job line stands after the prompt.
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &einzeln);
     ssize_t r = write(STDOUT_FILENO, aufforderung, std::strlen(aufforderung));
     (void)r;  // nothing sensible to do about it inside a signal handler
@@ -82,14 +119,20 @@ static void bei_signal(int sig)
     errno = alt;
 }
 
+static sigset_t gefangene()
+{
+    sigset_t alle;
+    sigemptyset(&alle);
+    for (int sig : signale)
+        sigaddset(&alle, sig);
+    return alle;
+}
+
 // Blocks the caught signals while the handlers and the terminal change
 // together, so that no handler sees one half changed; returns the old mask.
 static sigset_t signale_sperren()
 {
-    sigset_t alle, alt;
-    sigemptyset(&alle);
-    for (int sig : signale)
-        sigaddset(&alle, sig);
+    sigset_t alle = gefangene(), alt;
     sigprocmask(SIG_BLOCK, &alle, &alt);
     return alt;
 }
@@ -98,18 +141,23 @@ static void signale_fangen()
 {
     fang.sa_handler = bei_signal;
     fang.sa_flags = SA_RESETHAND;
-    sigemptyset(&fang.sa_mask);
+    fang.sa_mask = gefangene();
     for (std::size_t i = 0; i < anzahl_signale; ++i) {
         sigaction(signale[i], nullptr, &vorher[i]);
         if (vorher[i].sa_handler != SIG_IGN)  // an ignored signal stays ignored
             sigaction(signale[i], &fang, nullptr);
     }
+    struct sigaction weiter = {};
+    weiter.sa_handler = bei_fortsetzung;
+    sigemptyset(&weiter.sa_mask);
+    sigaction(SIGCONT, &weiter, &vorher_cont);
 }
 
 static void signale_lassen()
 {
     for (std::size_t i = 0; i < anzahl_signale; ++i)
         sigaction(signale[i], &vorher[i], nullptr);
+    sigaction(SIGCONT, &vorher_cont, nullptr);
 }
 
 bool konsole_taste(const char* text)
@@ -134,8 +182,7 @@ bool konsole_taste(const char* text)
 
     ausgabe(aufforderung);
     char c;
-    while (read(STDIN_FILENO, &c, 1) == -1 && errno == EINTR) {
-    }
+    lesen(&c, 1);
 
     // A Ctrl-Z that comes now waits until the terminal is restored and then
     // stops the program the ordinary way.

@@ -536,6 +536,7 @@ def special_cases(cmd, windows):
         fails.append(f"[read error] rc {p.returncode}, stderr {p.stderr[:300]!r}")
     if not windows:
         fails += read_error_inside_word(cmd)
+        fails += open_pipes(cmd)
     # A failed write to stdout is status 1 with a message, never 0: a full
     # disk, and a closed pipe with SIGPIPE ignored (Python ignores it, and
     # keeps it so for the child with restore_signals=False).
@@ -549,6 +550,41 @@ def special_cases(cmd, windows):
             if p.returncode != 1 or text(p.stderr) != write_msg:
                 fails.append(f"[{what}] rc {p.returncode}, stderr {p.stderr[:300]!r}")
     os.close(w)
+    return fails
+
+
+def open_pipes(cmd):
+    """Input through a pipe that the program does not see end.
+    - Non-blocking (O_NONBLOCK, as another program may leave a pipe or a
+      terminal it shares), with the answers coming late and in two parts:
+      the program waits for them and runs the whole dialogue.
+    - Kept open after the last answer: the final wait takes the line end
+      already read and the program ends at once.
+    On Windows the platform's PAUSE waits for a key of its own, so these
+    run on POSIX systems only."""
+    fails = []
+    for name, nonblocking, parts in (
+            ("non-blocking pipe, answers late", True, [ZEROS6, b"n\na\n"]),
+            ("pipe kept open after the last answer", False, [ZEROS6 + b"n\na\n"])):
+        r, w = os.pipe()
+        os.set_blocking(r, not nonblocking)
+        p = subprocess.Popen(cmd, stdin=r, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(r)
+        try:
+            for part in parts:
+                time.sleep(0.3 if nonblocking else 0)
+                os.write(w, part)
+        except BrokenPipeError:
+            fails.append(f"[{name}] the program stopped reading before the last answer")
+        try:
+            out, err = p.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            out, err = p.communicate()
+            fails.append(f"[{name}] still running 10 s after the last answer")
+        os.close(w)
+        if p.returncode != 0 or out.decode() != transcript(1, "a") or err:
+            fails.append(f"[{name}] rc {p.returncode}, stderr {err[:300]!r}, stdout tail {out[-200:]!r}")
     return fails
 
 

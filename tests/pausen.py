@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The two pauses of the introduction, on the real program: the gap before
-line 22 and the gap before line 33 are each at least 1.9 s, and no other
-line waits that long (there are exactly two pauses).
+line 22 and the gap before line 33 each last 2 s (at least 1.9 s and at
+most 3 s), and no other line waits that long (there are exactly two pauses).
 
 Usage: pausen.py PROGRAM
 """
@@ -29,8 +29,8 @@ else:
     gaps = [b - a for a, b in zip([start] + stamps, stamps)]  # gaps[i]: wait before line i+1
     for i, gap in enumerate(gaps):
         line = i + 1
-        if line in (22, 33) and gap < 1.9:
-            fails.append(f"pause before line {line} only {gap:.2f} s")
+        if line in (22, 33) and not 1.9 <= gap <= 3:
+            fails.append(f"pause before line {line} took {gap:.2f} s, want 2 s")
         if line not in (22, 33) and gap >= 1.9:
             fails.append(f"line {line} came {gap:.2f} s after the one before: a third pause")
     print("gaps before lines 22 and 33: %.2f s, %.2f s" % (gaps[21], gaps[32]))

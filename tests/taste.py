@@ -43,33 +43,38 @@ class Terminal:
     def read(self, seconds):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if select.select([self.master], [], [], 0.05)[0]:
+            if select.select([self.master], [], [], min(0.05, seconds))[0]:
                 self.out += os.read(self.master, 4096)
 
     def wait_for(self, what, seconds=20):
         end = time.monotonic() + seconds
         while what(self) is False and time.monotonic() < end:
-            self.read(0.05)
+            self.read(0.005)
         return what(self) is not False
 
     def raw(self):
         return not termios.tcgetattr(self.slave)[3] & termios.ICANON
 
-    def finish(self, seconds=20):
+    def finish(self, seconds=20, tail=0.2):
         try:
             rc = self.proc.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             rc = "still running"
-        self.read(0.2)
+        self.read(tail)
         after = termios.tcgetattr(self.slave)
         os.close(self.master)
         os.close(self.slave)
         return rc, after
 
 
-def key_wait(prog, key):
+def key_wait(prog, key, nonblocking=False):
+    """Runs the dialogue up to the key wait, then presses key (bytes) or
+    sends a signal (an int). With nonblocking, the terminal is handed over
+    with O_NONBLOCK set, as another program may have left it."""
     t = Terminal([prog])
+    if nonblocking:
+        fcntl.fcntl(t.slave, fcntl.F_SETFL, fcntl.fcntl(t.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
     os.write(t.master, ANSWERS)
     fails = []
     if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
@@ -77,9 +82,96 @@ def key_wait(prog, key):
     t.read(0.3)
     if t.proc.poll() is not None:
         fails.append("the wait ended before a key was pressed")
-    os.write(t.master, key)
+    if isinstance(key, int):
+        os.kill(t.proc.pid, key)
+    else:
+        os.write(t.master, key)
+    if nonblocking and not fcntl.fcntl(t.slave, fcntl.F_GETFL) & os.O_NONBLOCK:
+        fails.append("the program cleared O_NONBLOCK")
     rc, after = t.finish()
     return t, rc, after, fails
+
+
+def arrow_key(prog):
+    """An arrow key (ESC [ A) as the key: the wait ends at its first byte,
+    and the rest does not reach whoever reads the terminal next."""
+    t = Terminal([prog])
+    os.write(t.master, ANSWERS)
+    fails = []
+    if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
+        fails.append(f"no key wait in raw mode; output tail {t.out[-200:]!r}")
+    os.write(t.master, b"\x1b[A")
+    try:
+        rc = t.proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        rc = "still running"
+    if rc != 0:
+        fails.append(f"exit status {rc}, want 0")
+    # The next reader gets a line end typed now, and nothing before it.
+    os.write(t.master, b"\n")
+    time.sleep(0.2)
+    os.set_blocking(t.slave, False)
+    try:
+        left = os.read(t.slave, 100)
+    except BlockingIOError:
+        left = b""
+    if left != b"\n":
+        fails.append(f"the next reader of the terminal gets {left!r}, want only the line end")
+    t.finish()
+    return fails
+
+
+def ctrl_c_ctrl_z(prog, runs=200):
+    """Ctrl-C and, 0 to 150 microseconds later, Ctrl-Z at the wait, many
+    times; the program leads its own session, so Ctrl-Z cannot stop it.
+    Whatever the order in which the two signals are handled, the program
+    dies of SIGINT and the terminal is as it was."""
+    fails = []
+    for i in range(runs):
+        t = Terminal([prog])
+        os.write(t.master, ANSWERS)
+        if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
+            fails.append(f"run {i}: no key wait; output tail {t.out[-200:]!r}")
+            t.finish(1)
+            break
+        gap = (i % 16) * 10e-6
+        os.write(t.master, b"\x03")
+        end = time.perf_counter() + gap
+        while time.perf_counter() < end:
+            pass
+        os.write(t.master, b"\x1a")
+        rc, after = t.finish(tail=0)
+        if rc != -signal.SIGINT or after != t.before:
+            fails.append(f"run {i} ({gap * 1e6:.0f} us apart): exit {rc}, "
+                         f"terminal {'as before' if after == t.before else 'changed'}")
+    return fails
+
+
+def orphaned_ctrl_z(prog):
+    """Ctrl-Z where no shell can stop the program (it leads its own session):
+    the wait goes on in the one-key mode, without the prompt again, and the
+    next key ends it."""
+    t = Terminal([prog])
+    os.write(t.master, ANSWERS)
+    fails = []
+    if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
+        return [f"no key wait in raw mode; output tail {t.out[-200:]!r}"]
+    for _ in range(2):
+        os.write(t.master, b"\x1a")
+        t.read(0.3)
+    if process_state(t.proc.pid) in ("T", None):
+        fails.append(f"state {process_state(t.proc.pid)} after Ctrl-Z, want running")
+    if t.out.count(PROMPT) != 1 or not t.out.endswith(PROMPT):
+        fails.append(f"output after Ctrl-Z: {t.out[-120:]!r}, want the prompt once and nothing after")
+    if not t.raw():
+        fails.append("not in the one-key mode after Ctrl-Z")
+    os.write(t.master, b"x")
+    rc, after = t.finish()
+    if rc != 0:
+        fails.append(f"exit status {rc}, want 0")
+    if after != t.before:
+        fails.append("terminal settings changed")
+    return fails
 
 
 def process_state(pid):
@@ -107,7 +199,7 @@ def ctrl_z(prog, shell):
     """Ctrl-Z at the key wait of a job of an interactive shell, then fg and
     one key. Returns failure texts."""
     tmp = tempfile.mkdtemp()
-    files = {n: os.path.join(tmp, n) for n in ("before", "stopped", "after", "rc")}
+    files = {n: os.path.join(tmp, n) for n in ("before", "stopped1", "stopped2", "after", "rc")}
     env = dict(os.environ, PS1="$ ", TERM="dumb", HOME=tmp, HISTFILE="/dev/null", ENV="")
     args = [shell, "--norc", "--noprofile", "-i"] if shell.endswith("bash") else [shell, "-i"]
     t = Terminal(args, env=env, cwd=tmp)
@@ -140,22 +232,25 @@ def ctrl_z(prog, shell):
         if not step(t.wait_for(lambda t: PROMPT in t.out and t.raw()), "no key wait in one-key mode"):
             return fails
         pid = find_process(prog)
-        os.write(t.master, b"\x1a")
-        if not step(t.wait_for(stopped(pid)), "Ctrl-Z did not stop the program"):
-            return fails
-        os.write(t.master, b"stty -g > stopped\n")
-        step(t.wait_for(file_done("stopped")), "the shell did not run stty after the stop")
-        os.write(t.master, b"fg\n")
-        if not step(t.wait_for(waiting_again(pid)), "fg did not bring back the key wait"):
-            return fails
+        # Two rounds: the handler must be in place again after the first.
+        for n in ("1", "2"):
+            os.write(t.master, b"\x1a")
+            if not step(t.wait_for(stopped(pid)), f"Ctrl-Z {n} did not stop the program"):
+                return fails
+            os.write(t.master, f"stty -g > stopped{n}\n".encode())
+            step(t.wait_for(file_done("stopped" + n)), f"the shell did not run stty after stop {n}")
+            os.write(t.master, b"fg\n")
+            if not step(t.wait_for(waiting_again(pid)), f"fg {n} did not bring back the key wait"):
+                return fails
         os.write(t.master, b"x")
         if not step(t.wait_for(lambda t: process_state(pid) is None), "one key did not end the wait"):
             return fails
         os.write(t.master, b"echo $? > rc; stty -g > after\n")
         step(t.wait_for(file_done("after")), "the shell did not run stty at the end")
         read = {n: open(f).read().strip() if os.path.exists(f) else None for n, f in files.items()}
-        if read["stopped"] != read["before"]:
-            fails.append(f"terminal while stopped {read['stopped']}, before {read['before']}")
+        for n in ("stopped1", "stopped2"):
+            if read[n] != read["before"]:
+                fails.append(f"terminal while {n} {read[n]}, before {read['before']}")
         if read["after"] != read["before"]:
             fails.append(f"terminal at the end {read['after']}, before {read['before']}")
         if read["rc"] != "0":
@@ -189,12 +284,27 @@ def main():
             continue
         fails += [f"[Ctrl-Z under {shell}] {x}" for x in ctrl_z(prog, path)]
 
-    t, rc, after, f = key_wait(prog, b"\x03")
-    fails += [f"[Ctrl-C at the wait] {x}" for x in f]
-    if rc != -signal.SIGINT:
-        fails.append(f"[Ctrl-C at the wait] exit status {rc}, want death by SIGINT")
-    if after != t.before:
-        fails.append("[Ctrl-C at the wait] terminal settings not restored")
+    # Every signal that can end the program at the wait: death by that
+    # signal, with the terminal restored.
+    for name, key, sig in (("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT),
+                           ("SIGTERM", signal.SIGTERM, signal.SIGTERM),
+                           ("SIGHUP", signal.SIGHUP, signal.SIGHUP)):
+        t, rc, after, f = key_wait(prog, key)
+        fails += [f"[{name} at the wait] {x}" for x in f]
+        if rc != -sig:
+            fails.append(f"[{name} at the wait] exit status {rc}, want death by {sig.name}")
+        if after != t.before:
+            fails.append(f"[{name} at the wait] terminal settings not restored")
+
+    t, rc, after, f = key_wait(prog, b"x", nonblocking=True)
+    fails += [f"[non-blocking terminal] {x}" for x in f]
+    if rc != 0 or after != t.before:
+        fails.append(f"[non-blocking terminal] exit status {rc}, "
+                     f"terminal {'as before' if after == t.before else 'changed'}")
+
+    fails += [f"[arrow key] {x}" for x in arrow_key(prog)]
+    fails += [f"[Ctrl-Z without job control] {x}" for x in orphaned_ctrl_z(prog)]
+    fails += [f"[Ctrl-C then Ctrl-Z] {x}" for x in ctrl_c_ctrl_z(prog)]
 
     t = Terminal([prog])
     if not t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out):
