@@ -1,7 +1,13 @@
-# Makes LIESMICH.txt for the Windows zip: the README as plain text with
-# Windows line ends. Headings are underlined, tables set in padded columns,
-# and the Markdown marks are gone.
+# Makes LIESMICH.txt for the Windows zip from README.md, so that the two
+# never tell different things: the README's opening and the sections a
+# Windows user needs, as plain text with Windows line ends. Headings are
+# underlined, tables set in padded columns, and words in backticks (the
+# answer keys, file names, commands) stand in double quotes.
 #   cmake -DEIN=README.md -DAUS=LIESMICH.txt -P liesmich.cmake
+
+# The sections taken over; everything else (building, tests, packages for
+# Linux) stays in the README.
+set(kapitel "Bedienung" "Windows: das Zip-Archiv" "Lizenz")
 
 file(READ "${EIN}" text)
 # CMake lists are split at semicolons: the text's own ones are kept aside as
@@ -9,7 +15,7 @@ file(READ "${EIN}" text)
 string(ASCII 1 semikolon)
 string(ASCII 2 zelle)
 string(REPLACE ";" "${semikolon}" text "${text}")
-string(REPLACE "`" "" text "${text}")
+string(REPLACE "`" "\"" text "${text}")
 string(REGEX REPLACE "\n$" "" text "${text}")
 string(REPLACE "\n" ";" zeilen "${text}")
 
@@ -71,7 +77,19 @@ function(tabelle_setzen)
   set(aus "${aus}" PARENT_SCOPE)
 endfunction()
 
+set(behalten TRUE)  # the opening, before the first section
 foreach(zeile IN LISTS zeilen)
+  if(zeile MATCHES "^## (.*)")
+    list(FIND kapitel "${CMAKE_MATCH_1}" nr)
+    if(nr LESS 0)
+      set(behalten FALSE)
+    else()
+      set(behalten TRUE)
+    endif()
+  endif()
+  if(NOT behalten)
+    continue()
+  endif()
   if(zeile MATCHES "^\\|")
     if(NOT zeile MATCHES "^[-|: ]+$")  # the rule under the header row
       string(REGEX REPLACE "^\\| *(.*[^ ]) *\\|$" "\\1" zeile "${zeile}")
