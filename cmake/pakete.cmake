@@ -105,6 +105,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TASTWERK_HOMEPAGE}")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # dependencies from the binary (dpkg-shlibdeps)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_groesse.cmake)
   string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "Tastwerk fragt auf der Konsole, welche Ausgaenge eines ESU-Lokdecoders\n"
       "(Licht vorne, Licht hinten, Aux 1 bis Aux 8) mit welcher Funktionstaste\n"
