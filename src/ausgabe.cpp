@@ -5,16 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 void meldung(const char* text)
 {
-    // The line in one piece, so that an unbuffered standard error writes it
-    // at one go; and flushed, since some runtimes (msvcrt) buffer standard
-    // error fully when it is no console.
-    std::string z = text;
-    z += '\n';
-    std::fputs(z.c_str(), stderr);
+    // Flushed every time: some runtimes (msvcrt) buffer standard error
+    // fully when it is no console.
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 

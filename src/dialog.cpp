@@ -72,6 +72,16 @@ static void block(int nr)
     }
 }
 
+// An answer that is taken as no without being "n": the user may have meant
+// something else ("J", "ja", "A"), so it is named with how it was taken.
+static void antwort_hinweis(const char* wie)
+{
+    char wort[gezeigt_laenge], text[gezeigt_laenge + 96];
+    gezeigt(ents, wort);
+    std::snprintf(text, sizeof text, "tastwerk: Antwort %s %s", wort, wie);
+    meldung(text);
+}
+
 // Only the exact answer "j" goes on; anything else is no. An answer other
 // than "j" or "n" is named on standard error, so that "J" or "ja" typed in
 // good faith does not end the assignment unnoticed.
@@ -82,8 +92,7 @@ static bool weiter()
     if (gleich(ents, "j"))
         return true;
     if (!gleich(ents, "n"))
-        meldung(("tastwerk: Antwort " + gezeigt(ents) +
-                 " gilt als \"n\"; nur \"j\" fuehrt weiter.").c_str());
+        antwort_hinweis("gilt als \"n\"; nur \"j\" fuehrt weiter.");
     return false;
 }
 
@@ -113,8 +122,7 @@ static void auflistung()
     bool alle = gleich(ents, "a");
     bool liste = alle || gleich(ents, "w");
     if (!liste)
-        meldung(("tastwerk: Antwort " + gezeigt(ents) +
-                 " gilt als keine Auflistung (nur \"a\" oder \"w\").").c_str());
+        antwort_hinweis("gilt als keine Auflistung (nur \"a\" oder \"w\").");
     zeile("");
     if (!liste)
         return;

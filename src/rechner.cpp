@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 // ---- Input buffer -------------------------------------------------------------
 // The buffer holds one block, and behind it room for one entry head, so that
@@ -253,30 +252,32 @@ void ein_byte_lesen()
 // ---- An entry as a hint shows it ------------------------------------------------------
 // In quotes, with every byte outside printable ASCII escaped, so that no
 // input can drive the terminal; cut after its head, with its length.
-std::string gezeigt(const Eintrag& e)
+void gezeigt(const Eintrag& e, char* ziel)
 {
-    std::string text = "\"";
+    char* p = ziel;
+    *p++ = '"';
     for (std::size_t i = 0; i < e.kopflaenge; ++i) {
         unsigned char c = static_cast<unsigned char>(e.kopf[i]);
-        char zeichen[8];
         if (c == '\\' || c == '"')
-            std::snprintf(zeichen, sizeof zeichen, "\\%c", c);
+            p += std::sprintf(p, "\\%c", c);
         else if (c < 0x20 || c > 0x7e)
-            std::snprintf(zeichen, sizeof zeichen, "\\x%02x", c);
+            p += std::sprintf(p, "\\x%02x", c);
         else
-            std::snprintf(zeichen, sizeof zeichen, "%c", c);
-        text += zeichen;
+            *p++ = static_cast<char>(c);
     }
     if (e.laenge > e.kopflaenge)
-        return text + "...\" (" + std::to_string(e.laenge) + " Zeichen)";
-    return text + "\"";
+        std::sprintf(p, "...\" (%llu Zeichen)", e.laenge);
+    else
+        std::sprintf(p, "\"");
 }
 
 static void hinweis(const Eintrag& e)
 {
-    std::string text = "tastwerk: Eingabe " + gezeigt(e) +
-                       " ignoriert; gueltig: v, h, 1 bis 8, 0 (Ende).";
-    meldung(text.c_str());
+    char wort[gezeigt_laenge], text[gezeigt_laenge + 64];
+    gezeigt(e, wort);
+    std::snprintf(text, sizeof text,
+                  "tastwerk: Eingabe %s ignoriert; gueltig: v, h, 1 bis 8, 0 (Ende).", wort);
+    meldung(text);
 }
 
 // ---- Entry series reader --------------------------------------------------------------
