@@ -104,8 +104,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TASTWERK_HOMEPAGE}")
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # dependencies from the binary (dpkg-shlibdeps)
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_groesse.cmake)
+  # Dependencies from the binary: dpkg-shlibdeps natively; for another
+  # processor deb_angaben.cmake works them out.
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_angaben.cmake)
   string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "Tastwerk fragt auf der Konsole, welche Ausgaenge eines ESU-Lokdecoders\n"
       "(Licht vorne, Licht hinten, Aux 1 bis Aux 8) mit welcher Funktionstaste\n"

@@ -3,9 +3,10 @@
 what standard error must hold.
 
 Usage: dialog.py GROUP PROGRAM [EMULATOR...]
-GROUP is one of the case groups below. With an emulator (wine) the program
-is a Windows build: its output arrives with CR LF, and it ends with the
-platform's own key-wait prompt instead of ours.
+GROUP is one of the case groups below. The emulator (wine, qemu-user with
+its arguments) runs the program. A Windows build (PROGRAM ends in .exe):
+its output arrives with CR LF, and it ends with the platform's own
+key-wait prompt instead of ours.
 """
 import fcntl
 import os
@@ -618,8 +619,8 @@ def read_error_inside_word(cmd):
 
 def main():
     group, cmd = sys.argv[1], sys.argv[2:]
+    windows = cmd[0].endswith(".exe")  # a Windows build, under wine
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
-    windows = len(cmd) > 1
     cases = {"ablauf": ABLAUF, "eingabe": EINGABE, "fehler": FEHLER, "argumente": ARGUMENTE,
              "kodierung": KODIERUNG, "klein": KLEIN}.get(group)
     fails = []

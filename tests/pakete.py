@@ -128,21 +128,33 @@ def check_hardening(program):
     return fails
 
 
+CONTENTS = ["usr/bin/tastwerk", "usr/share/doc/tastwerk/README.md",
+            "usr/share/doc/tastwerk/changelog.gz", "usr/share/doc/tastwerk/copyright",
+            "usr/share/man/man1/tastwerk.1.gz"]
+ELF_MACHINE = {"amd64": "x86-64", "arm64": "ARM aarch64", "armhf": "ARM, EABI5"}
+
+
 def check_deb_contents(path, tmp):
     fails = check_checksum(path)
     lint = sh("lintian", "--fail-on", "error,warning", path)
     tags = [l for l in lint.stdout.splitlines() if re.match(r"[EW]: ", l)]
     if lint.returncode or tags:
         fails.append(f"lintian: {tags or lint.stderr.strip()}")
+    arch = sh("dpkg-deb", "-f", path, "Architecture").stdout.strip()
+    if not path.endswith(f"_{arch}.deb"):
+        fails.append(f"Architecture {arch} does not match the file name")
+    depends = sh("dpkg-deb", "-f", path, "Depends").stdout.strip()
+    if not re.fullmatch(r"libc6 \(>= 2\.[0-9]+\)", depends):
+        fails.append(f"Depends: {depends!r}, want only libc6 with a version")
     sh("dpkg-deb", "-x", path, tmp, check=True)
     doc = os.path.join(tmp, "usr/share/doc/tastwerk")
-    for want in ("usr/bin/tastwerk", "usr/share/man/man1/tastwerk.1.gz",
-                 "usr/share/doc/tastwerk/README.md", "usr/share/doc/tastwerk/copyright",
-                 "usr/share/doc/tastwerk/changelog.gz"):
-        if not os.path.exists(os.path.join(tmp, want)):
-            fails.append(f"/{want} not in the package")
-    if fails:
-        return fails
+    files = sorted(os.path.relpath(os.path.join(d, f), tmp)
+                   for d, _, names in os.walk(tmp) for f in names)
+    if files != CONTENTS:
+        return fails + [f"the package holds {files}, want {CONTENTS}"]
+    elf = sh("file", "-b", os.path.join(tmp, "usr/bin/tastwerk")).stdout
+    if ELF_MACHINE[arch] not in elf or "stripped" not in elf or "not stripped" in elf:
+        fails.append(f"usr/bin/tastwerk is {elf.strip()!r}, want a stripped {ELF_MACHINE[arch]} program")
     with open(os.path.join(doc, "copyright")) as f:
         copyright_text = f.read()
     if not copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n") \

@@ -3,13 +3,13 @@
 line 22 and the gap before line 33 each last 2 s (at least 1.9 s and at
 most 3 s), and no other line waits that long (there are exactly two pauses).
 
-Usage: pausen.py PROGRAM
+Usage: pausen.py PROGRAM [EMULATOR...]
 """
 import subprocess
 import sys
 import time
 
-p = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+p = subprocess.Popen(sys.argv[2:] + sys.argv[1:2], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                      stderr=subprocess.PIPE)
 # All the answers are there from the start, so only a pause can hold a line back.
 p.stdin.write(b"0\n" * 6 + b"n\na\n")

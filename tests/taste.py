@@ -13,7 +13,7 @@ is the program's controlling terminal).
   with the terminal's settings restored; `fg` brings back the one-key mode;
   one key ends it with status 0 and the settings as before.
 
-Usage: taste.py PROGRAM
+Usage: taste.py PROGRAM [EMULATOR...]
 """
 import fcntl
 import os
@@ -27,6 +27,12 @@ import termios
 import time
 
 PROMPT = b"Druecken Sie eine beliebige Taste . . . "
+EMULATOR = []  # qemu-user and its arguments, for a build for another processor
+
+
+def command(prog):
+    return EMULATOR + [prog]
+
 ANSWERS = b"0\n" * 6 + b"n\na\n"
 
 
@@ -72,7 +78,7 @@ def key_wait(prog, key, nonblocking=False):
     """Runs the dialogue up to the key wait, then presses key (bytes) or
     sends a signal (an int). With nonblocking, the terminal is handed over
     with O_NONBLOCK set, as another program may have left it."""
-    t = Terminal([prog])
+    t = Terminal(command(prog))
     if nonblocking:
         fcntl.fcntl(t.slave, fcntl.F_SETFL, fcntl.fcntl(t.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
     os.write(t.master, ANSWERS)
@@ -95,7 +101,7 @@ def key_wait(prog, key, nonblocking=False):
 def arrow_key(prog):
     """An arrow key (ESC [ A) as the key: the wait ends at its first byte,
     and the rest does not reach whoever reads the terminal next."""
-    t = Terminal([prog])
+    t = Terminal(command(prog))
     os.write(t.master, ANSWERS)
     fails = []
     if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
@@ -128,7 +134,7 @@ def ctrl_c_ctrl_z(prog, runs=200):
     dies of SIGINT and the terminal is as it was."""
     fails = []
     for i in range(runs):
-        t = Terminal([prog])
+        t = Terminal(command(prog))
         os.write(t.master, ANSWERS)
         if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
             fails.append(f"run {i}: no key wait; output tail {t.out[-200:]!r}")
@@ -151,7 +157,7 @@ def orphaned_ctrl_z(prog):
     """Ctrl-Z where no shell can stop the program (it leads its own session):
     the wait goes on in the one-key mode, without the prompt again, and the
     next key ends it."""
-    t = Terminal([prog])
+    t = Terminal(command(prog))
     os.write(t.master, ANSWERS)
     fails = []
     if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
@@ -184,11 +190,13 @@ def process_state(pid):
 
 
 def find_process(prog):
+    """The process whose command line begins with the program's command."""
+    want = [a.encode() for a in command(prog)]
     for name in os.listdir("/proc"):
         if name.isdigit():
             try:
                 with open(f"/proc/{name}/cmdline", "rb") as f:
-                    if f.read().split(b"\0")[0] == prog.encode():
+                    if f.read().split(b"\0")[:len(want)] == want:
                         return int(name)
             except OSError:
                 pass
@@ -225,7 +233,7 @@ def ctrl_z(prog, shell):
         os.write(t.master, b"stty -g > before\n")
         if not step(t.wait_for(file_done("before")), "the shell did not run stty"):
             return fails
-        os.write(t.master, prog.encode() + b"\n")
+        os.write(t.master, " ".join(command(prog)).encode() + b"\n")
         if not step(t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out), "no first prompt"):
             return fails
         os.write(t.master, ANSWERS)
@@ -264,6 +272,7 @@ def ctrl_z(prog, shell):
 
 def main():
     prog = os.path.abspath(sys.argv[1])
+    EMULATOR[:] = sys.argv[2:]
     fails = []
 
     for name, key in (("one key", b"x"), ("Ctrl-S", b"\x13"), ("Ctrl-Q", b"\x11")):
@@ -303,10 +312,14 @@ def main():
                      f"terminal {'as before' if after == t.before else 'changed'}")
 
     fails += [f"[arrow key] {x}" for x in arrow_key(prog)]
-    fails += [f"[Ctrl-Z without job control] {x}" for x in orphaned_ctrl_z(prog)]
+    # qemu-user carries out a stop as SIGSTOP, which stops even a process
+    # group that no shell controls; there the kernel itself would not stop
+    # the program, so this case means something only without an emulator.
+    if not EMULATOR:
+        fails += [f"[Ctrl-Z without job control] {x}" for x in orphaned_ctrl_z(prog)]
     fails += [f"[Ctrl-C then Ctrl-Z] {x}" for x in ctrl_c_ctrl_z(prog)]
 
-    t = Terminal([prog])
+    t = Terminal(command(prog))
     if not t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out):
         fails.append("[Ctrl-C in the dialogue] no first prompt")
     os.write(t.master, b"v\n\x03")
