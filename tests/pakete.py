@@ -44,7 +44,11 @@ def check_checksum(path):
 
 
 def check_run(cmd):
-    run = subprocess.run(cmd, input=ANSWERS, capture_output=True, timeout=120)
+    """A whole dialogue with the answers from a file."""
+    with tempfile.TemporaryFile() as answers:
+        answers.write(ANSWERS)
+        answers.seek(0)
+        run = subprocess.run(cmd, stdin=answers, capture_output=True, timeout=120)
     if run.returncode != 0 or not run.stdout.endswith(b"Druecken Sie eine beliebige Taste . . . \n") \
             or b"In CV 234 den Wert 0\n" not in run.stdout or run.stderr:
         return [f"{' '.join(cmd)}: status {run.returncode}, stdout tail {run.stdout[-120:]!r}, "
