@@ -61,6 +61,15 @@ class Terminal:
     def raw(self):
         return not termios.tcgetattr(self.slave)[3] & termios.ICANON
 
+    def to_key_wait(self):
+        """Answers the whole dialogue, then waits for the key wait in the
+        one-key mode; False if it does not come."""
+        os.write(self.master, ANSWERS)
+        return self.wait_for(lambda t: PROMPT in t.out and t.raw())
+
+    def no_key_wait(self):
+        return f"no key wait in raw mode; output tail {self.out[-200:]!r}"
+
     def finish(self, seconds=20, tail=0.2):
         try:
             rc = self.proc.wait(timeout=seconds)
@@ -81,10 +90,9 @@ def key_wait(prog, key, nonblocking=False):
     t = Terminal(command(prog))
     if nonblocking:
         fcntl.fcntl(t.slave, fcntl.F_SETFL, fcntl.fcntl(t.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
-    os.write(t.master, ANSWERS)
     fails = []
-    if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
-        fails.append(f"no key wait in raw mode; output tail {t.out[-200:]!r}")
+    if not t.to_key_wait():
+        fails.append(t.no_key_wait())
     t.read(0.3)
     if t.proc.poll() is not None:
         fails.append("the wait ended before a key was pressed")
@@ -102,10 +110,9 @@ def arrow_key(prog):
     """An arrow key (ESC [ A) as the key: the wait ends at its first byte,
     and the rest does not reach whoever reads the terminal next."""
     t = Terminal(command(prog))
-    os.write(t.master, ANSWERS)
     fails = []
-    if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
-        fails.append(f"no key wait in raw mode; output tail {t.out[-200:]!r}")
+    if not t.to_key_wait():
+        fails.append(t.no_key_wait())
     os.write(t.master, b"\x1b[A")
     try:
         rc = t.proc.wait(timeout=20)
@@ -135,9 +142,8 @@ def ctrl_c_ctrl_z(prog, runs=200):
     fails = []
     for i in range(runs):
         t = Terminal(command(prog))
-        os.write(t.master, ANSWERS)
-        if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
-            fails.append(f"run {i}: no key wait; output tail {t.out[-200:]!r}")
+        if not t.to_key_wait():
+            fails.append(f"run {i}: {t.no_key_wait()}")
             t.finish(1)
             break
         gap = (i % 16) * 10e-6
@@ -158,10 +164,9 @@ def orphaned_ctrl_z(prog):
     the wait goes on in the one-key mode, without the prompt again, and the
     next key ends it."""
     t = Terminal(command(prog))
-    os.write(t.master, ANSWERS)
     fails = []
-    if not t.wait_for(lambda t: PROMPT in t.out and t.raw()):
-        return [f"no key wait in raw mode; output tail {t.out[-200:]!r}"]
+    if not t.to_key_wait():
+        return [t.no_key_wait()]
     for _ in range(2):
         os.write(t.master, b"\x1a")
         t.read(0.3)
@@ -236,8 +241,7 @@ def ctrl_z(prog, shell):
         os.write(t.master, " ".join(command(prog)).encode() + b"\n")
         if not step(t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out), "no first prompt"):
             return fails
-        os.write(t.master, ANSWERS)
-        if not step(t.wait_for(lambda t: PROMPT in t.out and t.raw()), "no key wait in one-key mode"):
+        if not step(t.to_key_wait(), "no key wait in one-key mode"):
             return fails
         pid = find_process(prog)
         # Two rounds: the handler must be in place again after the first.
