@@ -69,8 +69,7 @@ else()
   # licence text.
   file(READ LICENSE lizenz)
   string(REGEX REPLACE "\n$" "" lizenz "${lizenz}")
-  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${lizenz}")
-  set(inhaber "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^Copyright \\(c\\) " "" inhaber "${TASTWERK_COPYRIGHT}")
   string(REGEX REPLACE "\n\n" "\n.\n" lizenz "${lizenz}")
   string(REPLACE "\n" "\n " lizenz " ${lizenz}")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright

@@ -4,7 +4,6 @@
 # Windows 7 to 11.
 enable_language(RC)
 set(BESCHREIBUNG "Tastwerk - CV-Werte fuer die Funktionszuordnung von ESU-Lokdecodern")
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE COPYRIGHT REGEX "^Copyright ")
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(ARCHITEKTUR x86)
 else()
