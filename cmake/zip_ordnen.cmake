@@ -8,8 +8,5 @@ foreach(paket IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE ${paket})
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${paket} --format=zip -- ${namen}
                   WORKING_DIRECTORY ${CPACK_TEMPORARY_DIRECTORY}
-                  RESULT_VARIABLE fehler)
-  if(fehler)
-    message(FATAL_ERROR "zip_ordnen: ${paket} could not be made again")
-  endif()
+                  COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
