@@ -416,10 +416,16 @@ def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None, ar
     """Returns a list of failure texts for one case. With pieces, the input
     is delivered in those pieces instead of data; args go on the command line."""
     cmd = cmd + list(args)
-    if pieces:
-        rc, out, err, problem = run_pieces(cmd, pieces, windows)
-    else:
-        rc, out, err, problem = run(cmd, data, windows)
+    def once():
+        return run_pieces(cmd, pieces, windows) if pieces else run(cmd, data, windows)
+    rc, out, err, problem = once()
+    if windows and rc != 0 and not out and not err:
+        # The program writes its greeting before it reads anything, so a run
+        # without a single byte never reached it. Wine was seen to end one
+        # start in thousands like that, with status 1 and no word: say so
+        # and start the program once more. A second such run still fails.
+        print(f"[{name}] note: no output at all, status {rc}: started again", file=sys.stderr)
+        rc, out, err, problem = once()
     fails = [problem] if problem else []
     if not isinstance(want_err, re.Pattern):
         # The value hints come last, after the listing; the rest is checked below.
