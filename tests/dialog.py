@@ -352,6 +352,25 @@ TIMEOUT = 300
 
 # ---- Running -----------------------------------------------------------------
 
+def never_reached(name, windows, rc, *outs):
+    """The program writes its greeting before it reads anything, so a run
+    without a single byte never reached it. Wine was seen to end one start
+    in thousands like that, with status 1 and no word: such a run is said
+    here and started once more by the caller. A second one still fails."""
+    if windows and rc != 0 and not any(outs):
+        print(f"[{name}] note: no output at all, status {rc}: started again", file=sys.stderr)
+        return True
+    return False
+
+
+def start(name, cmd, windows, **kw):
+    """subprocess.run, once more for a run that never reached the program."""
+    p = subprocess.run(cmd, timeout=TIMEOUT, **kw)
+    if never_reached(name, windows, p.returncode, p.stdout, p.stderr):
+        p = subprocess.run(cmd, timeout=TIMEOUT, **kw)
+    return p
+
+
 def run(cmd, data, windows):
     p = subprocess.run(cmd, input=data, capture_output=True, timeout=TIMEOUT)
     return result(p.returncode, p.stdout, p.stderr, windows)
@@ -419,12 +438,7 @@ def check(name, cmd, data, want_out, want_rc, want_err, windows, pieces=None, ar
     def once():
         return run_pieces(cmd, pieces, windows) if pieces else run(cmd, data, windows)
     rc, out, err, problem = once()
-    if windows and rc != 0 and not out and not err:
-        # The program writes its greeting before it reads anything, so a run
-        # without a single byte never reached it. Wine was seen to end one
-        # start in thousands like that, with status 1 and no word: say so
-        # and start the program once more. A second such run still fails.
-        print(f"[{name}] note: no output at all, status {rc}: started again", file=sys.stderr)
+    if never_reached(name, windows, rc, out, err):
         rc, out, err, problem = once()
     fails = [problem] if problem else []
     if not isinstance(want_err, re.Pattern):
@@ -514,8 +528,8 @@ def hint_order_cases():
 def hint_order(cmd, windows):
     fails = []
     for name, data, want in hint_order_cases():
-        p = subprocess.run(cmd, input=data, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=TIMEOUT)
+        p = start(name, cmd, windows, input=data, stdout=subprocess.PIPE,
+                  stderr=subprocess.STDOUT)
         rc, out, _, problem = result(p.returncode, p.stdout, b"", windows)
         if windows:  # the platform's own key-wait prompt ends it
             want = want[: -len(TASTE)]
@@ -535,7 +549,7 @@ def special_cases(cmd, windows):
     # stdin that cannot be read (a directory): stop with status 1.
     fd = os.open("/", os.O_RDONLY)
     try:
-        p = subprocess.run(cmd, stdin=fd, capture_output=True, timeout=TIMEOUT)
+        p = start("read error", cmd, windows, stdin=fd, capture_output=True)
     finally:
         os.close(fd)
     if p.returncode != 1 or text(p.stdout) != INTRO + prompts(0, 1) or \
@@ -552,8 +566,8 @@ def special_cases(cmd, windows):
     os.close(r)
     with open("/dev/full", "wb") as full:
         for what, out in (("full disk", full), ("closed pipe", w)):
-            p = subprocess.run(cmd, input=ZEROS6 + b"n\na\n", stdout=out, stderr=subprocess.PIPE,
-                               timeout=TIMEOUT, restore_signals=False)
+            p = start(what, cmd, windows, input=ZEROS6 + b"n\na\n", stdout=out,
+                      stderr=subprocess.PIPE, restore_signals=False)
             if p.returncode != 1 or text(p.stderr) != write_msg:
                 fails.append(f"[{what}] rc {p.returncode}, stderr {p.stderr[:300]!r}")
     os.close(w)

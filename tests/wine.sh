@@ -6,6 +6,9 @@
 set -e
 case "$1" in
 start)
+  # A server left running for this prefix by an earlier, interrupted run
+  # would never end, and the wait below with it.
+  "$3" -k 2>/dev/null || true
   "$2" wineboot --init
   # Wait out the server that made the prefix, then start one that stays,
   # and with it wine's background services, which live as long as the
