@@ -355,8 +355,9 @@ TIMEOUT = 300
 def never_reached(name, windows, rc, *outs):
     """The program writes its greeting before it reads anything, so a run
     without a single byte never reached it. Wine was seen to end one start
-    in thousands like that, with status 1 and no word: such a run is said
-    here and started once more by the caller. A second one still fails."""
+    in thousands like that, with status 1 and no word: such a run is
+    reported here, and the caller starts it once more. A second one still
+    fails."""
     if windows and rc != 0 and not any(outs):
         print(f"[{name}] note: no output at all, status {rc}: started again", file=sys.stderr)
         return True
