@@ -22,15 +22,22 @@ void meldung(const char* text)
     std::exit(1);
 }
 
+void ausgabe_leeren()
+{
+    if (std::fflush(stdout) == EOF)
+        ausgabefehler();
+}
+
 void ausgabe(const char* text)
 {
-    if (std::fputs(text, stdout) == EOF || std::fflush(stdout) == EOF)
+    if (std::fputs(text, stdout) == EOF)
         ausgabefehler();
+    ausgabe_leeren();
 }
 
 void zeile(const char* text)
 {
     if (std::fputs(text, stdout) == EOF || std::putchar('\n') == EOF)
         ausgabefehler();
-    ausgabe("");
+    ausgabe_leeren();
 }

@@ -7,10 +7,13 @@
 #include "tafel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 // ---- Introduction ---------------------------------------------------------------------
-static const char* const einleitung[] = {
+// Three parts with a pause after the first two: time to read the legend,
+// then the instructions, before the first prompt.
+static const char* const legende[] = {
     "Tastwerk fuer ESU Decoder",
     "===========================================",
     "",
@@ -32,6 +35,9 @@ static const char* const einleitung[] = {
     "(7) fuer Aux 7",
     "(8) fuer Aux 8",
     "(0) fuer Eingabereihe beenden",
+};
+
+static const char* const anleitung[] = {
     "",
     "Bitte bestaetigen Sie nach jeder Eingabe mit der Enter-Taster.",
     "Ist die Eingabereihe fuer eine Taste abgeschlossen oder es sollen",
@@ -43,24 +49,32 @@ static const char* const einleitung[] = {
     "Am Ende des Auswertung koennen Sie eingeben, ob Sie nur",
     "diejenigen CVs angezeigt bekommen wollen, die von der",
     "Werkseinstellung abweichen, oder ob alle aufgelistet werden sollen.",
+};
+
+static const char* const beginn[] = {
     "",
     "Die Zuordnung beginnt nun.",
     "",
 };
 
-// Pauses follow line 21 (the legend) and line 32 (the instructions).
-static void einfuehrung()
+template <std::size_t n>
+static void zeilen(const char* const (&text)[n])
 {
-    int nr = 0;
-    for (const char* text : einleitung) {
-        zeile(text);
-        if (++nr == 21 || nr == 32)
-            konsole_pause();
-    }
+    for (const char* z : text)
+        zeile(z);
+}
+
+static void einleitung()
+{
+    zeilen(legende);
+    konsole_pause();
+    zeilen(anleitung);
+    konsole_pause();
+    zeilen(beginn);
 }
 
 // ---- Assignment blocks ----------------------------------------------------------------
-static void block(int nr)
+static void tastenblock(int nr)
 {
     for (const Platz& p : tafel) {
         if (p.block != nr)
@@ -157,12 +171,12 @@ static void warten()
 // ---- Main --------------------------------------------------------------------------------
 int main()
 {
-    einfuehrung();
-    block(1);
+    einleitung();
+    tastenblock(1);
     if (weiter()) {
-        block(2);
+        tastenblock(2);
         if (weiter())
-            block(3);
+            tastenblock(3);
     }
     auflistung();
     zeile("");

@@ -15,8 +15,8 @@
 // ---- Input buffer -------------------------------------------------------------
 // The buffer holds one block, and behind it room for one entry head, so that
 // a head can be copied whole from anywhere inside the block.
-constexpr std::size_t block = 1 << 16;
-static char puffer[block + sizeof Eintrag::kopf];
+constexpr std::size_t puffergroesse = 1 << 16;
+static char puffer[puffergroesse + sizeof Eintrag::kopf];
 static std::size_t pos, ende;            // unread bytes: puffer[pos, ende)
 static enum { offen, zu_ende, fehler } zustand = offen;
 
@@ -44,7 +44,7 @@ static bool roh_lesen(char* ziel, std::size_t n)
 // is skipped; after UTF-16's the input is read as UTF-16 of that byte order
 // and turned into UTF-8 block by block, so the words are the same as in a
 // plain file. Input without a mark is taken byte for byte.
-static enum { unbestimmt, acht, utf16le, utf16be } kodierung = unbestimmt;
+static enum { unbestimmt, bytes, utf16le, utf16be } kodierung = unbestimmt;
 
 // The first bytes decide. The first read takes no more than a mark can be,
 // so that on Windows the text mode is switched off before any UTF-16 text
@@ -61,7 +61,7 @@ static void kodierung_bestimmen()
         if (ende >= soll || !anfang || !roh_lesen(puffer + ende, soll - ende))
             break;
     }
-    kodierung = acht;
+    kodierung = bytes;
     if (ende >= 3 && std::memcmp(puffer, bom8, 3) == 0) {
         pos = 3;
     } else if (ende >= 2 && byte(0) == 0xff && byte(1) == 0xfe) {
@@ -69,7 +69,7 @@ static void kodierung_bestimmen()
     } else if (ende >= 2 && byte(0) == 0xfe && byte(1) == 0xff) {
         kodierung = utf16be;
     }
-    if (kodierung != acht) {
+    if (kodierung != bytes) {
         pos = ende = 0;
         konsole_binaer();
     }
@@ -80,7 +80,7 @@ static void kodierung_bestimmen()
 // between two reads waits in the raw buffer, a high surrogate for its low
 // one. Unpaired surrogates become U+FFFD. An odd last byte of the input is
 // the end of the input, with a hint.
-constexpr std::size_t rohblock = (block - 16) / 3 * 2;
+constexpr std::size_t rohblock = (puffergroesse - 16) / 3 * 2;
 static unsigned char roh[rohblock];
 static std::size_t rohrest;    // bytes of a split code unit kept in roh
 static unsigned hoch;          // a high surrogate waiting, or 0
@@ -155,15 +155,15 @@ static void utf16_lesen()
 {
     if (zustand != offen)
         return false;
-    ausgabe("");  // pending output on the screen before the program waits
+    ausgabe_leeren();  // pending output on the screen before the program waits
     pos = ende = 0;
     if (kodierung == unbestimmt)
         kodierung_bestimmen();
     // A read may bring no text: a mark only, or half a UTF-16 code unit.
     while (pos == ende && zustand == offen) {
         pos = ende = 0;
-        if (kodierung == acht)
-            roh_lesen(puffer, block);
+        if (kodierung == bytes)
+            roh_lesen(puffer, puffergroesse);
         else
             utf16_lesen();
     }
