@@ -1,15 +1,15 @@
-# Hardening for the Linux program, as Debian builds its packages: position
+# The Linux program, hardened as Debian builds its packages: position
 # independent code, stack protector and stack clash protection, checked
 # string and memory functions, and a read-only relocation table bound at
-# start. The Windows program is left as it is: mingw-w64's stack protector
-# and checked functions need a DLL that a bare Windows lacks.
+# start. Included for Linux builds only; cmake/windows.cmake says why the
+# Windows program goes without.
 include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported(LANGUAGES CXX)
 
-if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-fstack-protector-strong)
   check_cxx_compiler_flag(-fstack-clash-protection TASTWERK_STACK_CLASH)
   if(TASTWERK_STACK_CLASH)
@@ -21,10 +21,4 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   endif()
   add_link_options(LINKER:-z,relro LINKER:-z,now)
-endif()
-
-if(MINGW)
-  # No link time in the header, and stripped by the linker, so that the
-  # program in the build folder is the one in the zip, byte for byte.
-  add_link_options(LINKER:--no-insert-timestamp -s)
 endif()

@@ -1,7 +1,8 @@
 # Cross build for Linux on another processor with Debian's cross compilers;
 # included by the toolchain file of each processor, which sets CROSS_TRIPLE,
-# CROSS_PROCESSOR, CROSS_QEMU and CROSS_DEB_ARCH first. qemu-user runs the
-# program, so ctest can run its tests here.
+# CROSS_PROCESSOR, CROSS_QEMU and CROSS_DEB_ARCH (the package's Debian
+# architecture, which cmake/paket_deb.cmake uses and checks) first.
+# qemu-user runs the program, so ctest can run its tests here.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${CROSS_PROCESSOR})
 
@@ -15,6 +16,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /usr/${CROSS_TRIPLE})
-
-# The Debian architecture of the package.
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CROSS_DEB_ARCH})

@@ -8,14 +8,14 @@
 #   finds no package data for the cross libraries: the program needs only
 #   the C library (checked here), so it depends on libc6 of the newest
 #   GLIBC symbol version it uses, which is what dpkg-shlibdeps gives natively.
-# dpkg-deb takes its times from SOURCE_DATE_EPOCH, which cpack_zeit.cmake
+# dpkg-deb takes its times from SOURCE_DATE_EPOCH, which paketzeit.cmake
 # has set.
 function(libc_bedarf programm ergebnis)
   execute_process(COMMAND readelf -d -V ${programm} OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" noetig "${elf}")
   foreach(bibliothek IN LISTS noetig)
     if(NOT bibliothek MATCHES "\\[(libc\\.so\\.6|ld-linux[^]]*)\\]")
-      message(FATAL_ERROR "deb_angaben: ${programm} needs more than the C library: ${bibliothek}")
+      message(FATAL_ERROR "deb_neu_packen: ${programm} needs more than the C library: ${bibliothek}")
     endif()
   endforeach()
   string(REGEX MATCHALL "GLIBC_[0-9.]+" versionen "${elf}")

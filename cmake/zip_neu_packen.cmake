@@ -1,7 +1,7 @@
 # Run by cpack after it has made the zip: the zip made again with its
 # entries in name order. cpack takes them in the order the file system lists
 # the staging folder, which differs between file systems; the times come
-# from SOURCE_DATE_EPOCH, which cpack_zeit.cmake has set.
+# from SOURCE_DATE_EPOCH, which paketzeit.cmake has set.
 file(GLOB namen RELATIVE ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_TEMPORARY_DIRECTORY}/*)
 list(SORT namen)
 foreach(paket IN LISTS CPACK_PACKAGE_FILES)

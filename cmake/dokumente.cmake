@@ -1,0 +1,36 @@
+# The texts that go with the program, made from the sources at build time.
+# Windows: the user's part of the README as LIESMICH.txt and the licence as
+# LIZENZ.txt, plain text with Windows line ends. Linux: the man page and the
+# changelog, compressed as Debian wants them (gzip -9, without name and
+# time). TASTWERK_DOKUMENTE lists what is made, for the install rules.
+set(TASTWERK_DOKUMENTE "")
+if(WIN32)
+  add_custom_command(
+    OUTPUT LIESMICH.txt
+    COMMAND ${CMAKE_COMMAND} -DEIN=${CMAKE_CURRENT_SOURCE_DIR}/README.md
+            -DAUS=${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/liesmich.cmake
+    DEPENDS README.md cmake/liesmich.cmake
+    VERBATIM)
+  add_custom_command(
+    OUTPUT LIZENZ.txt
+    COMMAND ${CMAKE_COMMAND} -DEIN=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+            -DAUS=${CMAKE_CURRENT_BINARY_DIR}/LIZENZ.txt
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS LICENSE cmake/crlf.cmake
+    VERBATIM)
+  list(APPEND TASTWERK_DOKUMENTE ${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt
+                                 ${CMAKE_CURRENT_BINARY_DIR}/LIZENZ.txt)
+else()
+  configure_file(paket/tastwerk.1.in tastwerk.1 @ONLY)
+  foreach(quelle ${CMAKE_CURRENT_BINARY_DIR}/tastwerk.1 ${CMAKE_CURRENT_SOURCE_DIR}/paket/changelog)
+    get_filename_component(name ${quelle} NAME)
+    add_custom_command(
+      OUTPUT ${name}.gz
+      COMMAND gzip -9nc ${quelle} > ${name}.gz
+      DEPENDS ${quelle}
+      VERBATIM)
+    list(APPEND TASTWERK_DOKUMENTE ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  endforeach()
+endif()
+add_custom_target(dokumente ALL DEPENDS ${TASTWERK_DOKUMENTE})
