@@ -1,0 +1,40 @@
+# Everything about how tastwerk.html is built, in one place; the toolchain
+# file (emscripten.cmake) only names the compiler.
+#
+# - Console layer: konsole_web.cpp, with its JavaScript side web/konsole.js.
+# - One file that works offline: the page (web/seite.html.in with its style
+#   and script put in at configure time), the program's script and its
+#   WebAssembly all inside (SINGLE_FILE); web/modul.js keeps emscripten
+#   from fetching the WebAssembly from its data: address.
+# - The dialogue keeps its blocking reads and its pauses: Asyncify unwinds
+#   the program while the page waits for input or time.
+# - One fresh instance per run (MODULARIZE, a factory named Tastwerk): the
+#   program's state is static. EXIT_RUNTIME: exit flushes the output and
+#   tells the page the status.
+# - No file system: standard output and error are written byte for byte by
+#   web/konsole.js. No eval, so the page's content security policy can
+#   forbid it.
+# - Not hardened like the Linux program: the stack protector and its kin do
+#   not exist for WebAssembly (the link fails on __stack_chk_guard).
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/emscripten.cmake)")
+endif()
+set(KONSOLE src/konsole_web.cpp)
+set(CMAKE_EXECUTABLE_SUFFIX .html)
+
+set(WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
+file(READ ${WEB}/seite.css TASTWERK_STIL)
+file(READ ${WEB}/seite.js TASTWERK_SKRIPT)
+configure_file(${WEB}/seite.html.in seite.html @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB}/seite.css ${WEB}/seite.js)
+
+add_link_options(
+  -sASYNCIFY -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
+  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sENVIRONMENT=web -sMINIFY_HTML=0
+  "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste"
+  "SHELL:--shell-file ${CMAKE_CURRENT_BINARY_DIR}/seite.html"
+  "SHELL:--js-library ${WEB}/konsole.js"
+  "SHELL:--pre-js ${WEB}/modul.js")
+# A changed page relinks the program: the console layer depends on it.
+set_source_files_properties(src/konsole_web.cpp PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_BINARY_DIR}/seite.html;${WEB}/konsole.js;${WEB}/modul.js")
