@@ -2,7 +2,8 @@
 # Reproducible packages: two clean clones of the same commit, in two
 # folders (one on a tmpfs where there is one, whose directories list their
 # files in another order), built one after the other with no environment
-# variable set, give byte-identical .deb, zip, exe and checksum files. A
+# variable set, give byte-identical .deb, zip, exe, web page and checksum
+# files (the web build's toolchain file sets what emcc needs itself). A
 # source tree without git builds too and stamps the fixed time named in the
 # README; SOURCE_DATE_EPOCH, where set, wins over the commit's time.
 #
@@ -14,7 +15,7 @@ zweit=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$tmp" "$zweit"' EXIT
 unset SOURCE_DATE_EPOCH
 
-bauen() {  # SOURCE_FOLDER: the .deb in build, the zip in build-win32
+bauen() {  # SOURCE_FOLDER [win]: the .deb in build; with win the zip in build-win32 and the page in build-web
   cmake -S "$1" -B "$1/build" -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$1/build" >/dev/null
   (cd "$1/build" && cpack -G DEB >/dev/null)
@@ -22,6 +23,9 @@ bauen() {  # SOURCE_FOLDER: the .deb in build, the zip in build-win32
     cmake -S "$1" -B "$1/build-win32" --toolchain "$1/cmake/mingw-w64-i686.cmake" \
       -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$1/build-win32" --target package >/dev/null
+    cmake -S "$1" -B "$1/build-web" --toolchain "$1/cmake/emscripten.cmake" \
+      -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$1/build-web" --target package >/dev/null
   fi
 }
 
@@ -39,7 +43,8 @@ sleep 2  # a time taken from the clock would show now
 bauen "$zweit/b" win
 for datei in build/tastwerk_*.deb build/tastwerk_*.deb.sha256 \
              build-win32/tastwerk-*-win32.zip build-win32/tastwerk-*-win32.zip.sha256 \
-             build-win32/tastwerk.exe; do
+             build-win32/tastwerk.exe \
+             build-web/tastwerk-*.html build-web/tastwerk-*.html.sha256; do
   a=$(echo "$tmp"/a/$datei)
   b=$(echo "$zweit"/b/$datei)
   if cmp "$a" "$b"; then
