@@ -15,7 +15,6 @@
 
   const hinweise_hoechstens = 1000;  // a binary file must not flood the page
   const zug_ms = 50;                 // work between two turns of the browser
-  const teil_bytes = 1 << 22;        // a file is read in parts of this size
   const kodierer = new TextEncoder();
 
   // ---- Transcript -----------------------------------------------------------
@@ -78,7 +77,7 @@
       this.lesefehler = false;
       this.leser = null;        // a read that waits for input
       this.taste = null;        // the final wait for a key
-      this.zug = performance.now();
+      this.zug = performance.now(); // when the browser last had its turn
       this.text = new TextDecoder();
       this.fehlerzeile = [];    // standard error up to its next line end
       this.gezeigt = 0;         // hints shown
@@ -185,17 +184,23 @@
       this.geben(kodierer.encode(text + "\n"));
     }
 
-    // The file's bytes as they arrive, part by part; a file that cannot be
-    // read is a read error, as at the console.
+    // The file's bytes as they arrive, so that the program starts on the
+    // first part while the rest is still read; a file that cannot be read
+    // is a read error, as at the console.
     async datei_lesen(quelle) {
+      const leser = quelle.stream().getReader();
       try {
-        for (let ab = 0; ab < quelle.size && this.aktiv; ab += teil_bytes) {
-          const teil = await quelle.slice(ab, ab + teil_bytes).arrayBuffer();
-          this.geben(new Uint8Array(teil));
+        for (;;) {
+          const teil = await leser.read();
+          if (teil.done || !this.aktiv) {
+            break;
+          }
+          this.geben(teil.value);
         }
       } catch (e) {
         this.lesefehler = true;
       }
+      leser.releaseLock();
       this.ende = true;
       this.wecken();
     }
@@ -227,8 +232,10 @@
 
     // A read answers at once while there is input, but every zug_ms the
     // browser gets its turn first, so that a long file keeps the page
-    // responsive without a pause after every block. An abandoned run's
-    // read never returns.
+    // responsive without a pause after every block. The time counts from
+    // the browser's last turn, not from the last wait for input: the parts
+    // of a file that have arrived are taken one after the other without a
+    // turn in between. An abandoned run's read never returns.
     lesen(n, weiter) {
       if (!this.aktiv) {
         return;
@@ -255,7 +262,6 @@
       if (this.leser && this.bereit() && this.aktiv) {
         const leser = this.leser;
         this.leser = null;
-        this.zug = performance.now();
         leser.weiter(this.nehmen(leser.n));
       }
     }
