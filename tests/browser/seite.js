@@ -127,6 +127,16 @@ async function drop(page, bytes, name) {
   }, [[...bytes], name]);
 }
 
+// Where two texts part, with some of both from there.
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) {
+    i++;
+  }
+  const from = Math.max(0, i - 80);
+  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
+}
+
 function expect(fails, ok, what) {
   if (!ok) {
     fails.push(what);
@@ -267,13 +277,15 @@ const CASES = [
     },
   },
   {
-    name: "one fresh key ends the final wait; a line typed ahead does not",
+    name: "one fresh key ends the final wait; lines typed ahead during a pause do not",
+    page: "mit",
     input: lines([...SHORT, "v"]),
     run: async (page, fails) => {
-      await paste(page, [...SHORT, "v"].join("\n") + "\n");
+      await waitText(page, "Tastwerk fuer ESU");
+      await type(page, [...SHORT, "v"]);
       await waitPrompt(page);
       await page.waitForTimeout(300);
-      expect(fails, await page.textContent("#status") === "", "the line typed ahead ended the wait");
+      expect(fails, await page.textContent("#status") === "", "a line typed ahead ended the wait");
       await page.keyboard.press("Shift");
       await page.waitForTimeout(100);
       expect(fails, await page.textContent("#status") === "", "Shift alone ended the wait");
@@ -333,11 +345,9 @@ async function runCase(context, c) {
   await page.waitForFunction(() => document.getElementById("status").textContent !== "");
   const seen = await page.evaluate(shown);
   const ref = reference(c.input);
-  expect(fails, seen.out === ref.out,
-         `standard output differs:\n  page:  ${JSON.stringify(seen.out.slice(-300))}\n  linux: ${JSON.stringify(ref.out.slice(-300))}`);
+  expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
   if (c.both !== false) {
-    expect(fails, seen.both === ref.both,
-           `combined stream differs:\n  page:  ${JSON.stringify(seen.both.slice(-400))}\n  linux: ${JSON.stringify(ref.both.slice(-400))}`);
+    expect(fails, seen.both === ref.both, `combined stream differs ${firstDifference(seen.both, ref.both)}`);
   }
   const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
   expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
