@@ -178,7 +178,7 @@ class Fall:
 ZEROS6 = b"0\n" * 6
 REST = b"0\n" * 5 + b"n\na\n"  # the dialogue after F0 forward
 
-# ---- The dialogue's course: blocks and listings --------------------------------
+# ---- The dialogue's course: blocks and listings ------------------------------
 
 ABLAUF = [
     Fall("n at the first question: 6 prompts, full listing",
@@ -200,7 +200,7 @@ ABLAUF = [
          ZEROS6 + b"j\n1\n0\n" + b"0\n" * 11 + b"n\nw\n", transcript(2, "w", {"3v": 4})),
 ]
 
-# ---- The values: a series is a set; values above 255 -----------------------------
+# ---- The values: a series is a set; values above 255 -------------------------
 
 WERTE = [
     # Naming an output again changes nothing.
@@ -220,7 +220,7 @@ WERTE = [
          transcript(1, "a", {"0v": 1023}), fehler=ueber_255(141, 1023)),
 ]
 
-# ---- The answers to the questions ---------------------------------------------
+# ---- The answers to the questions --------------------------------------------
 # An answer other than the exact words is taken as no, or as no listing, with
 # one hint.
 
@@ -239,7 +239,7 @@ ANTWORTEN = [
     for ans in (b"A", b"W", b"alle", b"aw", b"x")
 ]
 
-# ---- How the input is cut into words -------------------------------------------
+# ---- How the input is cut into words -----------------------------------------
 
 WOERTER = [
     Fall("series on one line or on many lines give the same",
@@ -274,7 +274,7 @@ for length in (1, 31, 32, 33):
             b" " * (BLOCK - before) + word + b" 0\n" + REST,
             transcript(1, "a", {"0v": 2} if length == 1 else {}), fehler=hint))
 
-# ---- Entries that name no output ------------------------------------------------
+# ---- Entries that name no output ---------------------------------------------
 # They add nothing and are named on standard error, shown escaped and
 # shortened.
 
@@ -293,7 +293,7 @@ UNBEKANNT = [
          fehler=ignoriert("y" * 32) + gekuerzt("z" * 32, 33)),
 ]
 
-# ---- End of input while an entry or an answer is awaited: stop at once ------------
+# ---- End of input while an entry or an answer is awaited: stop at once -------
 
 EINGABEENDE = [
     Fall("empty input", b"", INTRO + prompts(0, 1), 1, ENDE),
@@ -307,7 +307,7 @@ EINGABEENDE = [
          INTRO + prompts(0, 6) + FRAGE + LISTENFRAGE, 1, ENDE),
 ]
 
-# ---- Encodings of answer files ----------------------------------------------
+# ---- Encodings of answer files -----------------------------------------------
 # Editors and shells on Windows write a byte order mark: UTF-8's is skipped,
 # after UTF-16's the input is read as UTF-16. Either way the run is that of
 # the same answers in ASCII.
@@ -352,7 +352,7 @@ KODIERUNG = [
     for order in ("le", "be")
 ]
 
-# ---- Input that arrives in pieces, each read on its own -----------------------------
+# ---- Input that arrives in pieces, each read on its own ----------------------
 
 STUECKE = [
     Fall("a short word at the end of one read, its line end in the next",
@@ -383,7 +383,7 @@ STUECKE = [
          transcript(1, "a", {"0v": 1}), fehler=WIDE_ERR),
 ]
 
-# ---- Standard output and standard error into one pipe, as with "> log 2>&1" ----
+# ---- Standard output and standard error into one pipe, as with "> log 2>&1" ---
 # Each hint stands right after the prompt at which its word was read, the
 # value hint right after its value line.
 
@@ -401,7 +401,7 @@ def hinweisfolge():
     ]
 
 
-# ---- The command line is not read ---------------------------------------------------
+# ---- The command line is not read --------------------------------------------
 # Whatever stands there, the dialogue is the same and nothing is said about it.
 
 ARGUMENTE = [
@@ -409,7 +409,7 @@ ARGUMENTE = [
     for arg in ("--version", "--help", "-h", "/?", "antworten.txt")
 ]
 
-# ---- Random dialogues ---------------------------------------------------------------
+# ---- Random dialogues --------------------------------------------------------
 
 def random_dialogue(name, rnd):
     """A random dialogue, with its transcript and its hints from the rules
@@ -441,9 +441,8 @@ def random_dialogue(name, rnd):
     if listing == "n":
         hints += keine_liste("n")
     else:  # every value above 255 differs from the factory's and is listed
-        cvs = {slot: cv for slot, _, cv in SLOTS}
-        hints += "".join(ueber_255(cv, v) for cv, v in sorted((cvs[s], v) for s, v in values.items())
-                         if v > 255)
+        by_cv = sorted((cv, values.get(slot, 0)) for slot, _, cv in SLOTS)
+        hints += "".join(ueber_255(cv, v) for cv, v in by_cv if v > 255)
     seps = [" ", "\n", "\r\n", "\t", "  \n"]
     data = "".join(w + rnd.choice(seps) for w in words).encode()
     return Fall(f"{name}: {data[:80]!r}", data, transcript(blocks, listing, values), fehler=hints)
@@ -560,7 +559,7 @@ def pipe_fill(f):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
-# ---- Read errors ----------------------------------------------------------------
+# ---- Read errors -------------------------------------------------------------
 
 def lesefehler(cmd, windows):
     """Input that cannot be read: stop with status 1 and the message."""
@@ -602,7 +601,7 @@ def read_error_inside_word(cmd):
     return vergleichen(fall, gelaufen(cmd, p.returncode, out + rest, err), False)
 
 
-# ---- Pipes the program does not see end ------------------------------------------
+# ---- Pipes the program does not see end --------------------------------------
 
 def offene_pipe(cmd, windows):
     """Input through a pipe that the program does not see end.
@@ -640,7 +639,7 @@ def offene_pipe(cmd, windows):
     return fails
 
 
-# ---- Write errors ---------------------------------------------------------------
+# ---- Write errors ------------------------------------------------------------
 
 def schreibfehler(cmd, windows):
     """A failed write to stdout is status 1 with a message, never 0: a full
@@ -660,7 +659,7 @@ def schreibfehler(cmd, windows):
     return fails
 
 
-# ---- The groups ----------------------------------------------------------------
+# ---- The groups --------------------------------------------------------------
 # ctest runs each group as a test of its own (dialog_GROUP); tests/CMakeLists.txt
 # takes their names from here.
 
