@@ -248,16 +248,19 @@ def process_state(pid):
         return None
 
 
-def find_process(prog):
-    """The process whose command line begins with the program's command."""
+def find_process(prog, parent):
+    """The child of parent whose command line begins with the program's
+    command: other tests may run the same program meanwhile."""
     want = [a.encode() for a in command(prog)]
     for name in os.listdir("/proc"):
         if name.isdigit():
             try:
+                with open(f"/proc/{name}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open(f"/proc/{name}/cmdline", "rb") as f:
-                    if f.read().split(b"\0")[:len(want)] == want:
+                    if ppid == parent and f.read().split(b"\0")[:len(want)] == want:
                         return int(name)
-            except OSError:
+            except (OSError, ValueError, IndexError):
                 pass
     return None
 
@@ -297,7 +300,7 @@ def ctrl_z(prog, shell):
             return fails
         if not step(t.to_key_wait(), "no key wait in one-key mode"):
             return fails
-        pid = find_process(prog)
+        pid = find_process(prog, t.proc.pid)
         # Two rounds: the handler must be in place again after the first.
         for n in ("1", "2"):
             os.write(t.master, b"\x1a")
