@@ -211,7 +211,8 @@ def prompt_write(prog, tmp):
     ok = t.to_key_wait()
     os.write(t.master, b"x")
     t.finish()
-    writes = [l for l in open(log, encoding="latin-1") if l.startswith("write(")]
+    with open(log, encoding="latin-1") as f:
+        writes = [l for l in f if l.startswith("write(")]
     for n, line in enumerate(writes, 1):
         if PROMPT.decode() in line:
             return n
@@ -220,14 +221,16 @@ def prompt_write(prog, tmp):
 
 def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
     """The dialogue under strace, which makes write n (the prompt) fail as
-    inject says: the exit status and the terminal afterwards."""
+    inject says; checks the exit status, the message and the terminal
+    afterwards. Returns failure texts."""
     log = os.path.join(tmp, "injected")
     t = Terminal(["strace", "-o", log, "-e", "trace=write",
                   "-e", f"inject=write:{inject}:when={n}", prog])
     os.write(t.master, ANSWERS)
     rc, after = t.finish()
     fails = []
-    hit = [l for l in open(log, encoding="latin-1") if "INJECTED" in l]
+    with open(log, encoding="latin-1") as f:
+        hit = [l for l in f if "INJECTED" in l]
     if len(hit) != 1 or PROMPT.decode()[:20] not in hit[0]:
         fails.append(f"the failed writes were {hit}, want the prompt's alone")
     if rc != want_rc:
