@@ -4,7 +4,12 @@ is the program's controlling terminal).
 
 - One key, without Enter, ends the wait: exit 0, the key not echoed, the
   terminal's settings exactly as before.
-- Ctrl-C during the wait: death by SIGINT, the settings restored.
+- Ctrl-C during the wait: death by SIGINT, the settings restored; so too
+  every other signal that ends the program (a few of them: SIGPIPE, timers,
+  SIGUSR1...).
+- The prompt cannot be written (strace makes its write fail): the output
+  error, status 1, the settings restored; with SIGPIPE as from a pipe whose
+  reader has gone: death by SIGPIPE, the settings restored.
 - Ctrl-C at a prompt of the dialogue: death by SIGINT, settings untouched.
 
 - Ctrl-S and Ctrl-Q are keys like any other at the wait (no flow control).
@@ -27,6 +32,7 @@ import termios
 import time
 
 PROMPT = b"Druecken Sie eine beliebige Taste . . . "
+AUSGABEFEHLER = b"tastwerk: Die Ausgabe konnte nicht geschrieben werden. Das Programm bricht ab."
 EMULATOR = []  # qemu-user and its arguments, for a build for another processor
 
 
@@ -185,6 +191,57 @@ def orphaned_ctrl_z(prog):
     return fails
 
 
+def strace_usable():
+    """Why strace cannot run the prompt write cases here, or None."""
+    if EMULATOR:
+        return "the program runs under an emulator, whose writes are not the program's"
+    if not shutil.which("strace"):
+        return "strace not installed"
+    if subprocess.run(["strace", "-o", os.devnull, "true"],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        return "strace cannot trace here"
+    return None
+
+
+def prompt_write(prog, tmp):
+    """The number of the write that carries the prompt (1 for the first),
+    counted in a run under strace that ends with a key."""
+    log = os.path.join(tmp, "writes")
+    t = Terminal(["strace", "-o", log, "-e", "trace=write", "-s", "64", prog])
+    ok = t.to_key_wait()
+    os.write(t.master, b"x")
+    t.finish()
+    with open(log, encoding="latin-1") as f:
+        writes = [l for l in f if l.startswith("write(")]
+    for n, line in enumerate(writes, 1):
+        if PROMPT.decode() in line:
+            return n
+    raise RuntimeError(f"no write of the prompt among {len(writes)}; key wait reached: {ok}")
+
+
+def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
+    """The dialogue under strace, which makes write n (the prompt) fail as
+    inject says; checks the exit status, the message and the terminal
+    afterwards. Returns failure texts."""
+    log = os.path.join(tmp, "injected")
+    t = Terminal(["strace", "-o", log, "-e", "trace=write",
+                  "-e", f"inject=write:{inject}:when={n}", prog])
+    os.write(t.master, ANSWERS)
+    rc, after = t.finish()
+    fails = []
+    with open(log, encoding="latin-1") as f:
+        hit = [l for l in f if "INJECTED" in l]
+    if len(hit) != 1 or PROMPT.decode()[:20] not in hit[0]:
+        fails.append(f"the failed writes were {hit}, want the prompt's alone")
+    if rc != want_rc:
+        fails.append(f"exit status {rc}, want {want_rc}")
+    if want_err and want_err not in t.out:
+        fails.append(f"no output error message; output tail {t.out[-200:]!r}")
+    if after != t.before:
+        fails.append("terminal settings not restored")
+    return fails
+
+
 def process_state(pid):
     """The state letter of a process ("T" when stopped), or None once it is gone."""
     try:
@@ -194,16 +251,19 @@ def process_state(pid):
         return None
 
 
-def find_process(prog):
-    """The process whose command line begins with the program's command."""
+def find_process(prog, parent):
+    """The child of parent whose command line begins with the program's
+    command: other tests may run the same program meanwhile."""
     want = [a.encode() for a in command(prog)]
     for name in os.listdir("/proc"):
         if name.isdigit():
             try:
+                with open(f"/proc/{name}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open(f"/proc/{name}/cmdline", "rb") as f:
-                    if f.read().split(b"\0")[:len(want)] == want:
+                    if ppid == parent and f.read().split(b"\0")[:len(want)] == want:
                         return int(name)
-            except OSError:
+            except (OSError, ValueError, IndexError):
                 pass
     return None
 
@@ -243,7 +303,7 @@ def ctrl_z(prog, shell):
             return fails
         if not step(t.to_key_wait(), "no key wait in one-key mode"):
             return fails
-        pid = find_process(prog)
+        pid = find_process(prog, t.proc.pid)
         # Two rounds: the handler must be in place again after the first.
         for n in ("1", "2"):
             os.write(t.master, b"\x1a")
@@ -299,15 +359,33 @@ def main():
 
     # Every signal that can end the program at the wait: death by that
     # signal, with the terminal restored.
-    for name, key, sig in (("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT),
-                           ("SIGTERM", signal.SIGTERM, signal.SIGTERM),
-                           ("SIGHUP", signal.SIGHUP, signal.SIGHUP)):
+    signals = [("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT)]
+    signals += [(s.name, s, s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE, signal.SIGALRM,
+                                         signal.SIGUSR1, signal.SIGXCPU)]
+    for name, key, sig in signals:
         t, rc, after, f = key_wait(prog, key)
         fails += [f"[{name} at the wait] {x}" for x in f]
         if rc != -sig:
             fails.append(f"[{name} at the wait] exit status {rc}, want death by {sig.name}")
         if after != t.before:
             fails.append(f"[{name} at the wait] terminal settings not restored")
+
+    # The prompt's write fails: with EPIPE alone (as where SIGPIPE is
+    # ignored), and with SIGPIPE as well (as from a pipe whose reader has gone).
+    why_not = strace_usable()
+    if why_not:
+        print(f"taste: note: the failing prompt write is not tested: {why_not}")
+    else:
+        tmp = tempfile.mkdtemp()
+        try:
+            n = prompt_write(prog, tmp)
+            for name, inject, want_rc, want_err in (
+                    ("EPIPE", "error=EPIPE", 1, AUSGABEFEHLER),
+                    ("SIGPIPE", "error=EPIPE:signal=SIGPIPE", -signal.SIGPIPE, None)):
+                fails += [f"[prompt write fails, {name}] {x}"
+                          for x in prompt_write_fails(prog, tmp, n, inject, want_rc, want_err)]
+        finally:
+            shutil.rmtree(tmp)
 
     t, rc, after, f = key_wait(prog, b"x", nonblocking=True)
     fails += [f"[non-blocking terminal] {x}" for x in f]

@@ -4,7 +4,7 @@
 # (about a minute per start), in a wine prefix made by wine64.
 #
 #   wine32.sh pruefen BUILD   installs what is missing, makes the prefix
-#                             BUILD/wine32 and runs the small case group on
+#                             BUILD/wine32 and runs the sample of cases on
 #                             BUILD/tastwerk_ohne_pause.exe
 #   wine32.sh lauf PREFIX EXE [ARG...]
 #                             runs EXE in PREFIX, standard streams passed on
@@ -39,7 +39,7 @@ pruefen)
   installieren
   prefix_machen "$build/wine32"
   exe=$build/tastwerk_ohne_pause.exe
-  if ! python3 "$hier/dialog.py" klein "$exe" sh "$0" lauf "$build/wine32"; then
+  if ! python3 "$hier/dialog.py" stichprobe "$exe" sh "$0" lauf "$build/wine32"; then
     echo "wine32.sh: the 32-bit program failed under the emulator (qemu-i386 $(qemu-i386 --version | head -n 1), wine $(/usr/lib/wine/wine64 --version))." >&2
     echo "wine32.sh: a case whose stdout is empty and whose status is neither 0 nor 1 means the emulator did not start it; see the lines above." >&2
     exit 1
