@@ -15,6 +15,7 @@
 
   const hinweise_hoechstens = 1000;  // a binary file must not flood the page
   const zug_ms = 50;                 // work between two turns of the browser
+  const teile_voraus = 4;            // parts of a file read ahead of the program
   const kodierer = new TextEncoder();
 
   // ---- Transcript -----------------------------------------------------------
@@ -76,6 +77,7 @@
       this.ende = false;        // no input after the vorrat
       this.lesefehler = false;
       this.leser = null;        // a read that waits for input
+      this.platz = null;        // the file's reading, waiting for the program
       this.taste = null;        // the final wait for a key
       this.zug = performance.now(); // when the browser last had its turn
       this.text = new TextDecoder();
@@ -184,13 +186,16 @@
       this.geben(kodierer.encode(text + "\n"));
     }
 
-    // The file's bytes as they arrive, so that the program starts on the
-    // first part while the rest is still read; a file that cannot be read
-    // is a read error, as at the console.
+    // The file's bytes as the program takes them: it starts on the first
+    // part while the next few are read, and a large file is never held
+    // whole. A file that cannot be read is a read error, as at the console.
     async datei_lesen(quelle) {
       const leser = quelle.stream().getReader();
       try {
         for (;;) {
+          while (this.vorrat.length >= teile_voraus) {
+            await new Promise((weiter) => { this.platz = weiter; });
+          }
           const teil = await leser.read();
           if (teil.done || !this.aktiv) {
             break;
@@ -218,12 +223,16 @@
         return this.lesefehler ? null : new Uint8Array(0);
       }
       const erster = this.vorrat[0];
-      if (erster.length <= n) {
-        this.vorrat.shift();
-        return erster;
+      if (erster.length > n) {
+        this.vorrat[0] = erster.subarray(n);
+        return erster.subarray(0, n);
       }
-      this.vorrat[0] = erster.subarray(n);
-      return erster.subarray(0, n);
+      this.vorrat.shift();
+      if (this.platz) {
+        this.platz();
+        this.platz = null;
+      }
+      return erster;
     }
 
     bereit() {
