@@ -6,8 +6,9 @@
 // 3. Time from loading a 16 MiB answer file (the change event of the file
 //    field) to the listing, in the build without pauses, next to the Linux
 //    program's whole run on the same file. Goal: at most 5 times as long.
-//    Beside it, the longest the page went without a turn for its events
-//    while it read (a timer every 10 ms tells).
+//    Beside it, the longest task of the page while it read (the browser's
+//    long task entries, 50 ms and more): nothing else runs during a task,
+//    no input and no drawing.
 // Each is run several times; the best run counts.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
@@ -39,10 +40,9 @@ function writeEntries(file, size) {
 }
 
 // In the page, before its own script: when the first line and the listing
-// show, when a file was chosen, and the longest gap between two ticks of a
-// 10 ms timer from then on.
+// show, when a file was chosen, and the longest task from then on.
 function watch() {
-  window.messung = { erste: null, datei: null, liste: null, luecke: 0 };
+  window.messung = { erste: null, datei: null, liste: null, laengste: 0 };
   const m = window.messung;
   new MutationObserver(function () {
     const a = document.getElementById("ausgabe");
@@ -56,16 +56,14 @@ function watch() {
   }).observe(document, { subtree: true, childList: true, characterData: true });
   document.addEventListener("change", function () {
     m.datei = performance.now();
-    let zuletzt = m.datei;
-    const uhr = setInterval(function () {
-      const jetzt = performance.now();
-      m.luecke = Math.max(m.luecke, jetzt - zuletzt);
-      zuletzt = jetzt;
-      if (m.liste !== null) {
-        clearInterval(uhr);
-      }
-    }, 10);
   }, true);
+  new PerformanceObserver(function (liste) {
+    for (const e of liste.getEntries()) {
+      if (m.datei !== null && e.startTime >= m.datei) {
+        m.laengste = Math.max(m.laengste, e.duration);
+      }
+    }
+  }).observe({ type: "longtask" });
 }
 
 function best(values) {
@@ -109,9 +107,10 @@ async function main() {
     await page.setInputFiles("#datei", file);
     await page.waitForFunction(() => document.getElementById("status").textContent !== "", null,
                                { timeout: 120000 });
+    await page.waitForTimeout(200);  // the last long task's entry comes after it
     const m = await page.evaluate(() => window.messung);
     inPage.push(m.liste - m.datei);
-    gap = Math.max(gap, m.luecke);
+    gap = Math.max(gap, m.laengste);
     await page.close();
   }
   await browser.close();
@@ -129,7 +128,8 @@ async function main() {
   const ratio = best(inPage) / best(native);
   console.log(`16 MiB answer file to the listing: page ${best(inPage).toFixed(0)} ms,` +
               ` Linux program ${best(native).toFixed(0)} ms, ratio ${ratio.toFixed(2)} (goal: at most 5)`);
-  console.log(`  longest the page went without a turn while reading: ${gap.toFixed(0)} ms`);
+  console.log(`  longest task of the page while reading: ${gap ? gap.toFixed(0) + " ms" : "under 50 ms"}` +
+              ` (worst of ${RUNS})`);
 }
 
 main().catch((e) => {
