@@ -22,6 +22,8 @@ endif()
 set(KONSOLE src/konsole_web.cpp)
 set(CMAKE_EXECUTABLE_SUFFIX .html)
 
+# emcc runs the page through its JavaScript preprocessor: outside the
+# style element no line of it may begin with "#".
 set(WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
 file(READ ${WEB}/seite.css TASTWERK_STIL)
 file(READ ${WEB}/seite.js TASTWERK_SKRIPT)

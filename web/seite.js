@@ -443,6 +443,7 @@
   // Where the clipboard interface is missing (a page served over plain
   // http): the browser's older way, through a selected text field.
   function kopieren_alt(text) {
+    const vorher = document.activeElement;
     const feld = document.createElement("textarea");
     feld.value = text;
     feld.style.position = "fixed";
@@ -456,6 +457,7 @@
       kopiert = false;
     }
     feld.remove();
+    vorher.focus();
     return kopiert;
   }
 
@@ -464,7 +466,9 @@
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([text], { type: "text/plain;charset=utf-8" }));
     a.download = "tastwerk-ergebnis.txt";
+    document.body.appendChild(a);
     a.click();
+    a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
   });
 
