@@ -1,6 +1,6 @@
 // Console layer: the platform services the program needs, one implementation
-// per platform (konsole_posix.cpp, konsole_windows.cpp). It uses only the
-// output module.
+// per platform (konsole_posix.cpp, konsole_windows.cpp, and konsole_web.cpp
+// for the page). It uses only the output module.
 #ifndef TASTWERK_KONSOLE_H
 #define TASTWERK_KONSOLE_H
 
@@ -19,8 +19,9 @@ long konsole_lesen(char* ziel, std::size_t n);
 void konsole_binaer();
 
 // The final wait for one key press at the console, the platform's way; on
-// POSIX with the given prompt. False if standard input is no terminal: the
-// caller then waits for the input's next byte itself.
+// POSIX and in the page with the given prompt. False if standard input is
+// no terminal (in the page: the answers come from a file): the caller then
+// waits for the input's next byte itself.
 bool konsole_taste(const char* aufforderung);
 
 #endif
