@@ -7,7 +7,9 @@
 #   WebAssembly all inside (SINGLE_FILE); web/modul.js keeps emscripten
 #   from fetching the WebAssembly from its data: address.
 # - The dialogue keeps its blocking reads and its pauses: Asyncify unwinds
-#   the program while the page waits for input or time.
+#   the program while the page waits for input or time. No read and no
+#   pause is reached through a function pointer, so calls through one need
+#   no unwinding (IGNORE_INDIRECT: a smaller and faster program).
 # - One fresh instance per run (MODULARIZE, a factory named Tastwerk): the
 #   program's state is static. EXIT_RUNTIME: exit flushes the output and
 #   tells the page the status.
@@ -31,7 +33,7 @@ configure_file(${WEB}/seite.html.in seite.html @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB}/seite.css ${WEB}/seite.js)
 
 add_link_options(
-  -sASYNCIFY -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
   -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sENVIRONMENT=web -sMINIFY_HTML=0
   "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste"
   "SHELL:--shell-file ${CMAKE_CURRENT_BINARY_DIR}/seite.html"
