@@ -6,9 +6,10 @@
 // 3. Time from loading a 16 MiB answer file (the change event of the file
 //    field) to the listing, in the build without pauses, next to the Linux
 //    program's whole run on the same file. Goal: at most 5 times as long.
-//    Beside it, the longest task of the page while it read (the browser's
-//    long task entries, 50 ms and more): nothing else runs during a task,
-//    no input and no drawing.
+//    Beside it, how long this browser takes to read the file alone
+//    (File.arrayBuffer), and the longest task of the page while it read
+//    (the browser's long task entries, 50 ms and more): nothing else runs
+//    during a task, no input and no drawing.
 // Each is run several times; the best run counts.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
@@ -99,6 +100,7 @@ async function main() {
   const file = path.join(tmp, "antworten.txt");
   writeEntries(file, 16 * MIB);
   const inPage = [];
+  const readAlone = [];
   let gap = 0;
   for (let i = 0; i < RUNS; i++) {
     const page = await context.newPage();
@@ -112,6 +114,16 @@ async function main() {
     inPage.push(m.liste - m.datei);
     gap = Math.max(gap, m.laengste);
     await page.close();
+  }
+  const page = await context.newPage();
+  await page.setContent('<input type="file" id="f">');
+  await page.setInputFiles("#f", file);
+  for (let i = 0; i < RUNS; i++) {
+    readAlone.push(await page.evaluate(async () => {
+      const start = performance.now();
+      await document.getElementById("f").files[0].arrayBuffer();
+      return performance.now() - start;
+    }));
   }
   await browser.close();
 
@@ -128,6 +140,7 @@ async function main() {
   const ratio = best(inPage) / best(native);
   console.log(`16 MiB answer file to the listing: page ${best(inPage).toFixed(0)} ms,` +
               ` Linux program ${best(native).toFixed(0)} ms, ratio ${ratio.toFixed(2)} (goal: at most 5)`);
+  console.log(`  of that, reading the file alone takes this browser ${best(readAlone).toFixed(0)} ms`);
   console.log(`  longest task of the page while reading: ${gap ? gap.toFixed(0) + " ms" : "under 50 ms"}` +
               ` (worst of ${RUNS})`);
 }
