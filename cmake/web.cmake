@@ -33,9 +33,10 @@ configure_file(${WEB}/seite.html.in seite.html @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB}/seite.css ${WEB}/seite.js)
 
 add_link_options(
-  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
-  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sENVIRONMENT=web -sMINIFY_HTML=0
-  "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste"
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste"
+  -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
+  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sENVIRONMENT=web
+  -sMINIFY_HTML=0  # it would need htmlmin, which Debian does not have
   "SHELL:--shell-file ${CMAKE_CURRENT_BINARY_DIR}/seite.html"
   "SHELL:--js-library ${WEB}/konsole.js"
   "SHELL:--pre-js ${WEB}/modul.js")
