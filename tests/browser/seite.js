@@ -47,7 +47,7 @@ function binary(size) {
   const b = Buffer.alloc(size);
   let x = 20261214;
   for (let i = 0; i < size; i++) {
-    x = (x * 1103515245 + 12345) >>> 0;
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
     b[i] = x >>> 24;
   }
   return b;
