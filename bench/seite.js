@@ -10,7 +10,7 @@
 //    (File.arrayBuffer), and the longest task of the page while it read
 //    (the browser's long task entries, 50 ms and more): nothing else runs
 //    during a task, no input and no drawing.
-// Each is run several times; the best run counts.
+// Each is run several times; the best run counts, for the ratio the median.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
 // Needs playwright-core in tests/browser (npm ci there).
@@ -24,7 +24,7 @@ const { chromium } = require(path.join(__dirname, "../tests/browser/node_modules
 
 const [web = "build-web", linux = "build/tastwerk_ohne_pause", browserPath = "/usr/bin/chromium"] =
   process.argv.slice(2);
-const RUNS = 5;
+const RUNS = 7;
 const MIB = 1 << 20;
 
 // The same answer file as bench/lesen.py: all outputs named over and over
@@ -67,6 +67,16 @@ function watch() {
   }).observe({ type: "longtask" });
 }
 
+// The Linux program's whole run on the file, in milliseconds.
+function linuxRun(file) {
+  const start = process.hrtime.bigint();
+  const r = spawnSync("sh", ["-c", '"$0" <"$1" >/dev/null 2>&1', path.resolve(linux), file]);
+  if (r.status !== 0) {
+    throw new Error(`${linux} ended with ${r.status}`);
+  }
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
 function best(values) {
   return Math.min(...values);
 }
@@ -99,8 +109,10 @@ async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-"));
   const file = path.join(tmp, "antworten.txt");
   writeEntries(file, 16 * MIB);
-  const inPage = [];
-  const readAlone = [];
+  // Each run of the page is followed by runs of the Linux program, so that
+  // both are measured under the same load of the machine; the ratio is the
+  // median of the runs' ratios.
+  const inPage = [], native = [], ratios = [], readAlone = [];
   let gap = 0;
   for (let i = 0; i < RUNS; i++) {
     const page = await context.newPage();
@@ -111,9 +123,11 @@ async function main() {
                                { timeout: 120000 });
     await page.waitForTimeout(200);  // the last long task's entry comes after it
     const m = await page.evaluate(() => window.messung);
-    inPage.push(m.liste - m.datei);
-    gap = Math.max(gap, m.laengste);
     await page.close();
+    gap = Math.max(gap, m.laengste);
+    inPage.push(m.liste - m.datei);
+    native.push(best([0, 1, 2].map(() => linuxRun(file))));
+    ratios.push(inPage[i] / native[i]);
   }
   const page = await context.newPage();
   await page.setContent('<input type="file" id="f">');
@@ -126,20 +140,11 @@ async function main() {
     }));
   }
   await browser.close();
-
-  const native = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = process.hrtime.bigint();
-    const r = spawnSync("sh", ["-c", '"$0" <"$1" >/dev/null 2>&1', path.resolve(linux), file]);
-    native.push(Number(process.hrtime.bigint() - start) / 1e6);
-    if (r.status !== 0) {
-      throw new Error(`${linux} ended with ${r.status}`);
-    }
-  }
   fs.rmSync(tmp, { recursive: true });
-  const ratio = best(inPage) / best(native);
+  const median = ratios.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
   console.log(`16 MiB answer file to the listing: page ${best(inPage).toFixed(0)} ms,` +
-              ` Linux program ${best(native).toFixed(0)} ms, ratio ${ratio.toFixed(2)} (goal: at most 5)`);
+              ` Linux program ${best(native).toFixed(0)} ms (best runs);` +
+              ` ratio ${median.toFixed(2)} (median of ${RUNS}; goal: at most 5)`);
   console.log(`  of that, reading the file alone takes this browser ${best(readAlone).toFixed(0)} ms`);
   console.log(`  longest task of the page while reading: ${gap ? gap.toFixed(0) + " ms" : "under 50 ms"}` +
               ` (worst of ${RUNS})`);
