@@ -53,10 +53,13 @@ static bool an_konsole()
 
 // The handler runs on a thread the system starts for the event; 100 ms is
 // ample for it to be called, and short beside a person's Ctrl-Z and Enter.
+// Counted by the clock: a Sleep lasts at least one tick of the system's
+// timer, often 15.6 ms.
 static void abbruch_abwarten()
 {
-    for (int i = 0; i < 20 && !unterbrochen; ++i)
-        Sleep(5);
+    const DWORD anfang = GetTickCount();
+    while (!unterbrochen && GetTickCount() - anfang < 100)
+        Sleep(1);
     if (unterbrochen)
         Sleep(INFINITE);  // the default handling ends the process
 }

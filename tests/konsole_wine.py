@@ -31,6 +31,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 from collections import namedtuple
@@ -109,13 +110,21 @@ class Haenger(Exception):
 
 
 class Tmux:
-    """A tmux server of the test's own, one pane at a time."""
+    """A tmux server of the test's own for one run, its socket in the test's
+    folder: a server just told to end may still take a new session on its
+    socket, and then end with it.
+    The exit status comes from a shell around the program, through a file:
+    tmux was seen to leave an ended program unreaped now and then, with no
+    status to show."""
+    laeufe = 0
 
-    def __init__(self):
-        self.name = f"tastwerk-konsole-{os.getpid()}"
+    def __init__(self, ordner):
+        Tmux.laeufe += 1
+        self.socket = os.path.join(ordner, f"tmux-{Tmux.laeufe}")
+        self.statusdatei = os.path.join(ordner, f"status-{Tmux.laeufe}")
 
     def __call__(self, *args):
-        got = subprocess.run(["tmux", "-L", self.name, "-f", "/dev/null", *args],
+        got = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                              capture_output=True, text=True, timeout=30,
                              env={k: v for k, v in os.environ.items() if k != "TMUX"})
         if got.returncode:
@@ -124,11 +133,14 @@ class Tmux:
 
     def starten(self, cmd):
         # Ctrl-Z is a key at a Windows console, not the terminal's suspend
-        # key; a dead pane stays, silent, until its status has been read.
+        # key. Ctrl-C reaches the shell too: it waits on (a trap, not an
+        # ignored signal, which the program would inherit). The pane stays,
+        # silent, when the shell has ended.
+        huelle = 's=$1; shift; stty susp undef; trap : INT; "$@"; echo $? > "$s"'
         self("new-session", "-d", "-s", "lauf", "-x", str(SPALTEN), "-y", str(ZEILEN),
              "-e", "LC_ALL=C.UTF-8", "-e", "WINEDEBUG=-all",
              "-e", f"WINEPREFIX={os.environ.get('WINEPREFIX', '')}",
-             "sh", "-c", 'stty susp undef && exec "$@"', "sh", *cmd,
+             "sh", "-c", huelle, "sh", self.statusdatei, *cmd,
              ";", "set-option", "-t", "lauf", "remain-on-exit", "on",
              ";", "set-option", "-t", "lauf", "remain-on-exit-format", "")
 
@@ -153,7 +165,7 @@ class Tmux:
         while time.monotonic() < frist:
             if self.schirm().endswith(ende + "\n") and self.liest():
                 return
-            if self.format("#{pane_dead}") == "1":
+            if self.status_da() is not None:
                 raise Haenger(f"the program ended before the screen ended with {ende!r}")
             time.sleep(0.2)
         raise Haenger(f"hung: the screen did not end with {ende!r} within {sekunden} s")
@@ -162,17 +174,27 @@ class Tmux:
         for t in tasten:
             self("send-keys", "-t", "lauf", *(["-l", t] if len(t) == 1 else [t]))
 
+    def status_da(self):
+        """The exit status once the program has ended, else None."""
+        try:
+            with open(self.statusdatei) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        return int(text) if text.endswith("\n") else None
+
     def status(self, sekunden):
         frist = time.monotonic() + sekunden
         while time.monotonic() < frist:
-            if self.format("#{pane_dead}") == "1":
-                return int(self.format("#{pane_dead_status}"))
+            status = self.status_da()
+            if status is not None:
+                return status
             time.sleep(0.2)
         raise Haenger(f"hung: the program did not end within {sekunden} s after the last key")
 
 
-def pruefen(fall, cmd):
-    tmux = Tmux()
+def pruefen(fall, cmd, ordner):
+    tmux = Tmux(ordner)
     fehler = []
     try:
         tmux.starten(cmd)
@@ -188,10 +210,14 @@ def pruefen(fall, cmd):
             fehler.append("exit status 1, the program's own for the end of the input")
         elif fall.status is not None and status != fall.status:
             fehler.append(f"exit status {status}, want {fall.status}")
-    except Haenger as e:
-        fehler.append(f"{e}; the screen so far ends with:\n{tmux.schirm()[-800:]}")
+    except (Haenger, RuntimeError) as e:
+        try:
+            schirm = tmux.schirm()[-800:]
+        except RuntimeError:
+            schirm = "(no screen: tmux has ended)\n"
+        fehler.append(f"{e}; the screen so far ends with:\n{schirm}")
     finally:
-        subprocess.run(["tmux", "-L", tmux.name, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-S", tmux.socket, "kill-server"], capture_output=True)
     return [f"[{fall.name}] {f}" for f in fehler]
 
 
@@ -200,8 +226,9 @@ def main():
     if not shutil.which("tmux"):
         sys.exit("konsole_wine.py: tmux is missing (Debian package tmux)")
     fehler = []
-    for fall in FAELLE:
-        fehler += pruefen(fall, [wine, programm])
+    with tempfile.TemporaryDirectory() as ordner:
+        for fall in FAELLE:
+            fehler += pruefen(fall, [wine, programm], ordner)
     for f in fehler:
         print(f, file=sys.stderr)
     print(f"konsole: {len(fehler)} failure(s)")
