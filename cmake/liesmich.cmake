@@ -3,6 +3,10 @@
 # Windows user needs, as plain text with Windows line ends. Headings are
 # underlined, tables set in padded columns, and words in backticks (the
 # answer keys, file names, commands) stand in double quotes.
+# Two kinds of passage, in lines of their own, serve one reader each: what
+# stands between "<!-- LIESMICH" and "-->" is an HTML comment, which the
+# README's readers never see, and is taken over here as text; what stands
+# between "<!-- README -->" and "<!-- /README -->" is left out here.
 #   cmake -DEIN=README.md -DAUS=LIESMICH.txt -P liesmich.cmake
 
 # The sections taken over; everything else (building, tests, packages for
@@ -78,7 +82,17 @@ function(tabelle_setzen)
 endfunction()
 
 set(behalten TRUE)  # the opening, before the first section
+set(nur_readme FALSE)
 foreach(zeile IN LISTS zeilen)
+  if(zeile STREQUAL "<!-- README -->")
+    set(nur_readme TRUE)
+    continue()
+  elseif(zeile STREQUAL "<!-- /README -->")
+    set(nur_readme FALSE)
+    continue()
+  elseif(zeile STREQUAL "<!-- LIESMICH" OR zeile STREQUAL "-->" OR nur_readme)
+    continue()
+  endif()
   if(zeile MATCHES "^## (.*)")
     list(FIND kapitel "${CMAKE_MATCH_1}" nr)
     if(nr LESS 0)

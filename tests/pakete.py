@@ -6,12 +6,16 @@
                               KERNEL32 and msvcrt, with its version resource
                               and manifest), LIESMICH.txt (the Windows
                               user's part of the README: at most 80 columns,
-                              CR LF, nothing about building on Linux) and
-                              LIZENZ.txt (the licence, CR LF)
+                              CR LF, nothing about building on Linux, the
+                              console and PowerShell explained, the licence
+                              by its name in the zip), LIZENZ.txt (the
+                              licence, CR LF) and antworten.txt (the example
+                              answer file, CR LF)
   pakete.py deb DEB [EMULATOR...]
                               the Debian package: lintian finds no error and
-                              no warning; DEP-5 copyright, changelog and man
-                              page; a hardened program. Without an emulator
+                              no warning; DEP-5 copyright, changelog, man
+                              page and the example answer file in examples/;
+                              a hardened program. Without an emulator
                               it installs with apt-get, puts tastwerk on the
                               PATH, runs a whole dialogue from there, shows
                               its man page and removes cleanly (needs root);
@@ -30,6 +34,7 @@ import zipfile
 
 HIER = os.path.dirname(os.path.abspath(__file__))
 WURZEL = os.path.dirname(HIER)
+BEISPIEL = os.path.join(WURZEL, "paket", "antworten.txt")
 ANSWERS = b"0\n" * 6 + b"n\na\n"
 
 
@@ -72,14 +77,18 @@ def check_liesmich(text):
     wide = [l for l in lines if len(l) > 80]
     if wide:
         fails.append(f"LIESMICH.txt has {len(wide)} line(s) over 80 columns: {wide[0]!r}")
-    if "`" in text.decode() or "\n#" in text.decode() or "|---" in text.decode():
+    if any(mark in text.decode() for mark in ("`", "\n#", "|---", "<!--", "-->")):
         fails.append("LIESMICH.txt still has Markdown marks")
+    if "LICENSE" in text.decode():
+        fails.append("LIESMICH.txt names the licence LICENSE, which is LIZENZ.txt in the zip")
     low = text.decode().lower()
     linux = [w for w in LINUX_WORDS if w in low]
     if linux:
         fails.append(f"LIESMICH.txt speaks of building on Linux: {linux}")
     for needed in ('"j"', '"a"', '"w"', '"0"', "Doppelklick", "antworten.txt", "Rueckgabewert",
-                   "MIT-Lizenz", "certutil"):
+                   "MIT-Lizenz", '"LIZENZ.txt"', "certutil", "Adressleiste",
+                   "Get-Content antworten.txt | .\\tastwerk", 'cmd /c "tastwerk < antworten.txt"',
+                   "In CV 156 den Wert 32"):
         if needed not in text.decode():
             fails.append(f"LIESMICH.txt lacks {needed}")
     return fails
@@ -89,13 +98,17 @@ def check_zip(path, objdump):
     fails = check_checksum(path)
     with zipfile.ZipFile(path) as z, tempfile.TemporaryDirectory() as tmp:
         names = z.namelist()
-        if names != ["LIESMICH.txt", "LIZENZ.txt", "tastwerk.exe"]:
-            return fails + [f"zip holds {names}, want LIESMICH.txt, LIZENZ.txt, tastwerk.exe in this order"]
+        want = ["LIESMICH.txt", "LIZENZ.txt", "antworten.txt", "tastwerk.exe"]
+        if names != want:
+            return fails + [f"zip holds {names}, want {', '.join(want)} in this order"]
         fails += check_liesmich(z.read("LIESMICH.txt"))
         with open(os.path.join(WURZEL, "LICENSE"), "rb") as f:
             licence = f.read()
         if z.read("LIZENZ.txt") != licence.replace(b"\n", b"\r\n"):
             fails.append("LIZENZ.txt is not LICENSE with CR LF")
+        with open(BEISPIEL, "rb") as f:
+            if z.read("antworten.txt") != f.read().replace(b"\n", b"\r\n"):
+                fails.append("antworten.txt is not paket/antworten.txt with CR LF")
         exe = z.extract("tastwerk.exe", tmp)
         for check in (["pe_kopf.py", objdump, exe, "i686"],
                       ["pe_ressource.py", exe, version_of(path), os.path.join(WURZEL, "LICENSE")]):
@@ -134,7 +147,7 @@ def check_hardening(program):
 
 CONTENTS = ["usr/bin/tastwerk", "usr/share/doc/tastwerk/README.md",
             "usr/share/doc/tastwerk/changelog.gz", "usr/share/doc/tastwerk/copyright",
-            "usr/share/man/man1/tastwerk.1.gz"]
+            "usr/share/doc/tastwerk/examples/antworten.txt", "usr/share/man/man1/tastwerk.1.gz"]
 ELF_MACHINE = {"amd64": "x86-64", "arm64": "ARM aarch64", "armhf": "ARM, EABI5"}
 
 
@@ -169,6 +182,9 @@ def check_deb_contents(path, tmp):
         first = f.readline()
     if not first.startswith(f"tastwerk ({version_of(path)}) "):
         fails.append(f"changelog begins {first!r}, not with version {version_of(path)}")
+    with open(BEISPIEL, "rb") as f, open(os.path.join(doc, "examples/antworten.txt"), "rb") as g:
+        if g.read() != f.read():
+            fails.append("examples/antworten.txt is not paket/antworten.txt")
     fails += check_hardening(os.path.join(tmp, "usr/bin/tastwerk"))
     return fails
 

@@ -33,6 +33,21 @@ prefix_machen() {
   cp "$1/drive_c/windows/system32/cmd.exe" "$1/drive_c/windows/syswow64/cmd.exe"
 }
 
+# starten PREFIX WINEDEBUG EXE [ARG...]: wine's 32-bit loader under qemu.
+# Without WINELOADERNOEXEC wine fails to re-exec itself under qemu.
+# qemu takes the flag by which wine reserves its address ranges for a mere
+# hint: what does not fit where wine asked is placed from the top of the
+# emulated address space down, and so is whatever is mapped next without an
+# address. Under a UTF-8 locale that is the C library's locale files, which
+# can land on the address where wine maps its shared user data (0x7ffe0000)
+# a moment later: the start fails. In the C locale no such files are mapped.
+starten() {
+  prefix=$1 debug=$2
+  shift 2
+  WINEPREFIX=$prefix WINEDEBUG=$debug WINELOADERNOEXEC=1 LC_ALL=C \
+    exec qemu-i386 -L / /usr/lib/wine/wine "$@"
+}
+
 case "$1" in
 pruefen)
   build=$(cd "$2" && pwd)
@@ -42,14 +57,19 @@ pruefen)
   if ! python3 "$hier/dialog.py" stichprobe "$exe" sh "$0" lauf "$build/wine32"; then
     echo "wine32.sh: the 32-bit program failed under the emulator (qemu-i386 $(qemu-i386 --version | head -n 1), wine $(/usr/lib/wine/wine64 --version))." >&2
     echo "wine32.sh: a case whose stdout is empty and whose status is neither 0 nor 1 means the emulator did not start it; see the lines above." >&2
+    # One more start with wine's error channel on, for a cause wine names.
+    ursache=$( (starten "$build/wine32" -all,err+all "$exe" </dev/null 2>&1 >/dev/null) |
+               grep -m 1 'failed to map the shared user data' || true)
+    if [ -n "$ursache" ]; then
+      echo "wine32.sh: cause: wine found the address of its shared user data (0x7ffe0000) taken in the emulated address space (see starten in tests/wine32.sh): $ursache" >&2
+    fi
     exit 1
   fi
   ;;
 lauf)
   prefix=$2
   shift 2
-  # Without WINELOADERNOEXEC wine fails to re-exec itself under qemu.
-  WINEPREFIX=$prefix WINEDEBUG=-all WINELOADERNOEXEC=1 exec qemu-i386 -L / /usr/lib/wine/wine "$@"
+  starten "$prefix" -all "$@"
   ;;
 *)
   echo "usage: wine32.sh pruefen BUILD | lauf PREFIX EXE [ARG...]" >&2
