@@ -36,7 +36,7 @@ import termios
 import time
 from collections import namedtuple
 
-from dialog import EOF_MESSAGE, transcript
+from dialog import ENDE, transcript
 
 # Wine's PAUSE prompt; the locale is set for the pane, so that it is this one.
 PAUSE = "Press any key to continue..."
@@ -96,7 +96,7 @@ FAELLE = [
          bildschirm(VOLL, ANTWORTEN), 0),
     Fall("Ctrl-Z and Enter at a prompt end the input",
          [(FRAGEN[0], zeile("v") + ["C-z", "Enter"])],
-         ERSTE + "v\n^Z\n" + EOF_MESSAGE, 1),
+         ERSTE + "v\n^Z\n" + ENDE, 1),
     Fall("Ctrl-C at a prompt ends the program without a word",
          [(FRAGEN[0], zeile("v")), ("\nv", ["C-c"])],
          ERSTE + "v\n", None),
