@@ -1,11 +1,11 @@
 // The entry reader and the entry series reader.
 //
-// Standard input is read in large blocks into one buffer and cut into words
-// there. Whatever a read does not consume stays in the buffer for the next
+// The input's text (its encoding is kodierung.cpp's business) is read in
+// large blocks into one buffer and cut into words there. Whatever a read does not consume stays in the buffer for the next
 // one, so entries and answers may be typed ahead on one line.
 #include "rechner.h"
 #include "ausgabe.h"
-#include "konsole.h"
+#include "kodierung.h"
 
 #include <array>
 #include <cstdio>
@@ -27,126 +27,6 @@ static bool leer(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// One read of the input at the buffer's end; false once it has ended or failed.
-static bool roh_lesen(char* ziel, std::size_t n)
-{
-    long r = konsole_lesen(ziel, n);
-    if (r > 0) {
-        ende += static_cast<std::size_t>(r);
-        return true;
-    }
-    zustand = r == 0 ? zu_ende : fehler;
-    return false;
-}
-
-// ---- Encoding of the input ------------------------------------------------------
-// Answer files written on Windows may begin with a byte order mark: UTF-8's
-// is skipped; after UTF-16's the input is read as UTF-16 of that byte order
-// and turned into UTF-8 block by block, so the words are the same as in a
-// plain file. Input without a mark is taken byte for byte.
-static enum { unbestimmt, bytes, utf16le, utf16be } kodierung = unbestimmt;
-
-// The first bytes decide. The first read takes no more than a mark can be,
-// so that on Windows the text mode is switched off before any UTF-16 text
-// passes through it. Leaves any bytes that are text in the buffer.
-static void kodierung_bestimmen()
-{
-    static const unsigned char bom8[] = {0xef, 0xbb, 0xbf};
-    auto byte = [](std::size_t i) { return static_cast<unsigned char>(puffer[i]); };
-    // Reads on while the bytes so far begin a mark and it is not complete.
-    for (;;) {
-        std::size_t soll = ende > 0 && byte(0) == bom8[0] ? 3 : 2;
-        bool anfang = ende == 0 || (byte(0) == 0xff || byte(0) == 0xfe) ||
-                      std::memcmp(puffer, bom8, ende < 3 ? ende : 3) == 0;
-        if (ende >= soll || !anfang || !roh_lesen(puffer + ende, soll - ende))
-            break;
-    }
-    kodierung = bytes;
-    if (ende >= 3 && std::memcmp(puffer, bom8, 3) == 0) {
-        pos = 3;
-    } else if (ende >= 2 && byte(0) == 0xff && byte(1) == 0xfe) {
-        kodierung = utf16le;
-    } else if (ende >= 2 && byte(0) == 0xfe && byte(1) == 0xff) {
-        kodierung = utf16be;
-    }
-    if (kodierung != bytes) {
-        pos = ende = 0;
-        konsole_binaer();
-    }
-}
-
-// UTF-16 input: raw bytes are read into their own buffer, little enough that
-// their UTF-8 (at most 3 bytes for 2) fits the block. A code unit split
-// between two reads waits in the raw buffer, a high surrogate for its low
-// one. Unpaired surrogates become U+FFFD. An odd last byte of the input is
-// the end of the input, with a hint.
-constexpr std::size_t rohblock = (puffergroesse - 16) / 3 * 2;
-static unsigned char roh[rohblock];
-static std::size_t rohrest;    // bytes of a split code unit kept in roh
-static unsigned hoch;          // a high surrogate waiting, or 0
-
-static char* utf8(char* z, unsigned long c)
-{
-    if (c < 0x80) {
-        *z++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *z++ = static_cast<char>(0xc0 | c >> 6);
-        *z++ = static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        *z++ = static_cast<char>(0xe0 | c >> 12);
-        *z++ = static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        *z++ = static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        *z++ = static_cast<char>(0xf0 | c >> 18);
-        *z++ = static_cast<char>(0x80 | (c >> 12 & 0x3f));
-        *z++ = static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        *z++ = static_cast<char>(0x80 | (c & 0x3f));
-    }
-    return z;
-}
-
-static char* einheit(char* z, unsigned u)
-{
-    const unsigned ersatz = 0xfffd;
-    if (hoch && u >= 0xdc00 && u <= 0xdfff) {
-        unsigned long c = 0x10000 + ((hoch - 0xd800UL) << 10) + (u - 0xdc00);
-        hoch = 0;
-        return utf8(z, c);
-    }
-    if (hoch) {
-        z = utf8(z, ersatz);
-        hoch = 0;
-    }
-    if (u >= 0xd800 && u <= 0xdbff)
-        hoch = u;
-    else
-        z = utf8(z, u >= 0xdc00 && u <= 0xdfff ? ersatz : u);
-    return z;
-}
-
-static void utf16_lesen()
-{
-    long r = konsole_lesen(reinterpret_cast<char*>(roh) + rohrest, rohblock - rohrest);
-    char* z = puffer + ende;
-    if (r <= 0) {
-        zustand = r == 0 ? zu_ende : fehler;
-        if (hoch)
-            z = utf8(z, 0xfffd);  // the input ends inside a pair
-        hoch = 0;
-        if (rohrest && zustand == zu_ende)
-            meldung("tastwerk: Hinweis: ungerades Byte am Ende der UTF-16-Eingabe uebergangen.");
-    } else {
-        std::size_t n = rohrest + static_cast<std::size_t>(r), i = 0;
-        for (; i + 1 < n; i += 2)
-            z = einheit(z, kodierung == utf16le ? roh[i] | roh[i + 1] << 8
-                                                : roh[i] << 8 | roh[i + 1]);
-        rohrest = n - i;
-        if (rohrest)
-            roh[0] = roh[i];
-    }
-    ende = static_cast<std::size_t>(z - puffer);
-}
-
 // ---- Refill ---------------------------------------------------------------------------
 // Refills the empty buffer. False once the input has ended or failed; it is
 // not read again after that. Kept out of line: it runs once per block, and
@@ -156,18 +36,14 @@ static void utf16_lesen()
     if (zustand != offen)
         return false;
     ausgabe_leeren();  // pending output on the screen before the program waits
-    pos = ende = 0;
-    if (kodierung == unbestimmt)
-        kodierung_bestimmen();
-    // A read may bring no text: a mark only, or half a UTF-16 code unit.
-    while (pos == ende && zustand == offen) {
-        pos = ende = 0;
-        if (kodierung == bytes)
-            roh_lesen(puffer, puffergroesse);
-        else
-            utf16_lesen();
+    long r = text_lesen(puffer, puffergroesse);
+    if (r <= 0) {
+        zustand = r == 0 ? zu_ende : fehler;
+        return false;
     }
-    return pos < ende;
+    pos = 0;
+    ende = static_cast<std::size_t>(r);
+    return true;
 }
 
 // ---- Entry reader ------------------------------------------------------------------
@@ -246,7 +122,7 @@ void ein_byte_lesen()
     }
     char c;
     if (zustand == offen)
-        konsole_lesen(&c, 1);
+        text_lesen(&c, 1);
 }
 
 // ---- An entry as a hint shows it ------------------------------------------------------
