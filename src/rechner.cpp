@@ -1,8 +1,9 @@
 // The entry reader and the entry series reader.
 //
 // The input's text (its encoding is kodierung.cpp's business) is read in
-// large blocks into one buffer and cut into words there. Whatever a read does not consume stays in the buffer for the next
-// one, so entries and answers may be typed ahead on one line.
+// large blocks into one buffer and cut into words there. Whatever a read
+// does not consume stays in the buffer for the next one, so entries and
+// answers may be typed ahead on one line.
 #include "rechner.h"
 #include "ausgabe.h"
 #include "kodierung.h"
