@@ -132,8 +132,7 @@ void ein_byte_lesen()
         return;
     }
     char c;
-    if (zustand == offen)
-        text_lesen(&c, 1);
+    text_lesen(&c, 1);  // after the end or an error it only says so again
 }
 
 // ---- An entry as a hint shows it ------------------------------------------------------
