@@ -6,7 +6,8 @@
 // output byte for byte (the text of #ausgabe without the typed lines and
 // the hints), the hints where the combined stream (2>&1) has them, and the
 // exit status. Every request the page makes is refused and counted: there
-// must be none.
+// must be none. The table view's cases run the Linux program on the
+// answers the table stands for, and on the answer files the page saves.
 //
 // Usage: node seite.js OHNE_PAUSE.html MIT_PAUSE.html LINUX_PROGRAM [CHROMIUM]
 //   OHNE_PAUSE.html  the web build without the pauses, for most cases
@@ -16,12 +17,15 @@ const { chromium } = require("playwright-core");
 const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
+const os = require("os");
 const { pathToFileURL } = require("url");
 
 const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium"] = process.argv.slice(2);
 const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFileURL(path.resolve(mitPause)).href };
 const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
+const ENGINE = "chromium";  // a case with only: set runs in that engine alone
+const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
@@ -143,6 +147,396 @@ function expect(fails, ok, what) {
   }
 }
 
+// ---- Hints as the transcript must show them ----------------------------------------
+// From the combined stream: the first 1000 hints where they came; after
+// that a hint is held back, and dropped (only counted) once standard output
+// follows it, or when more than the last 10 are held at the end; one line
+// counts the dropped ones where the first of them came, and the last held
+// ones stay at the end.
+const HINTS_SHOWN = 1000;
+const HINTS_LAST = 10;
+function isHint(line) {
+  return line.startsWith("tastwerk: ");
+}
+function countLine(n) {
+  return n === 1 ? "... und 1 weiterer Hinweis" : `... und ${n} weitere Hinweise`;
+}
+function capped(both) {
+  if (both === "") {
+    return "";
+  }
+  const all = both.split("\n");
+  const tail = all.pop();  // after the last line end: nothing, or the final prompt
+  const out = [];
+  let hints = 0, held = [], dropped = 0, countAt = -1;
+  const drop = (n) => {
+    if (n > 0 && countAt < 0) {
+      countAt = out.length;
+    }
+    dropped += n;
+  };
+  for (const l of all) {
+    if (isHint(l) && ++hints > HINTS_SHOWN) {
+      held.push(l);
+      continue;
+    }
+    if (!isHint(l)) {
+      drop(held.length);
+      held = [];
+    }
+    out.push(l);
+  }
+  if (tail !== "") {
+    drop(held.length);
+    held = [];
+  }
+  drop(Math.max(0, held.length - HINTS_LAST));
+  held = held.slice(-HINTS_LAST);
+  if (dropped > 0) {
+    out.splice(countAt, 0, countLine(dropped));
+  }
+  return [...out, ...held].join("\n") + "\n" + tail;
+}
+function cappedHints(both) {
+  return capped(both).split("\n").filter((l) => isHint(l) || l.startsWith("... und "));
+}
+
+// ---- The slot table as the tests know it ------------------------------------------
+// Slots in dialogue order: keys F0 to F15, forward and reverse, then the
+// driving conditions. An assignment is each slot's output characters; the
+// table writes it as the dialogue takes it: the characters and 0 per slot,
+// "j" after F2 and F8, then the listing's answer.
+const OUTPUTS = "vh12345678";
+const OUTPUT_NAMES = ["Licht vorne", "Licht hinten", ...[1, 2, 3, 4, 5, 6, 7, 8].map((n) => `Aux ${n}`)];
+const SLOTS = [...Array(16).keys()].flatMap((n) => [`F${n} vorwaerts`, `F${n} rueckwaerts`])
+  .concat(["im Stand vorwaerts", "im Stand rueckwaerts", "bei Fahrt vorwaerts", "bei Fahrt rueckwaerts"]);
+const CVS = [...Array(32).keys()].map((i) => 141 + 3 * i).concat([129, 132, 135, 138]);
+const FACTORY = ["v", "h", "1", "1", "2", "2", ...Array(30).fill("")];
+const NONE = Array(36).fill("");
+
+function answers(assign, last) {
+  const a = [];
+  assign.forEach((z, i) => {
+    a.push([...z, "0"].join(" "));
+    if (i === 5 || i === 17) {
+      a.push("j");
+    }
+  });
+  return [...a, last];
+}
+
+function sorted(chars) {
+  return [...chars].sort((x, y) => OUTPUTS.indexOf(x) - OUTPUTS.indexOf(y)).join("");
+}
+
+// The outputs whose bits make up a value.
+function charsOf(value) {
+  return [...OUTPUTS].filter((z, i) => value & (1 << i)).join("");
+}
+
+// The CV lines of a listing in its order, or null where there is none.
+function listing(out) {
+  if (!out.includes("Sie muessen nachfolgende Werte")) {
+    return null;
+  }
+  return [...out.matchAll(/^In CV (\d+) den Wert (-?\d+)$/gm)].map((m) => [Number(m[1]), Number(m[2])]);
+}
+
+// The Linux program's value per CV for an assignment, from its full listing.
+function values(assign) {
+  return new Map(listing(reference(lines(answers(assign, "a"))).out));
+}
+let factoryValues = null;
+function factory() {
+  factoryValues = factoryValues || values(FACTORY);
+  return factoryValues;
+}
+
+// A value as a row shows it: the number, and the marks it must carry.
+function valueText(cv, v) {
+  return `${v}${v !== factory().get(cv) ? " abweichend" : ""}${v > 255 ? " zu-gross" : ""}`;
+}
+function resultWanted(out) {
+  const l = listing(out);
+  if (l === null) {
+    return "leer: Keine Auflistung.";
+  }
+  if (l.length === 0) {
+    return "leer: Keine CV weicht von der Werkseinstellung ab.";
+  }
+  return l.map(([cv, v]) => `CV ${cv} = ${valueText(cv, v)}`).join("\n");
+}
+function tableWanted(assign, vals) {
+  return assign.map((z, i) => `${SLOTS[i]} | CV ${CVS[i]} | ${sorted(z) || "-"} | ${valueText(CVS[i], vals.get(CVS[i]))}`)
+    .join("\n");
+}
+
+// In the page: #ergebnis and the table in the same form.
+function resultShown() {
+  const e = document.getElementById("ergebnis");
+  if (!e) {
+    return "no #ergebnis";
+  }
+  const rows = [...e.querySelectorAll("tr[data-cv]")];
+  if (rows.length === 0) {
+    const p = e.querySelector("p.leer");
+    return p ? "leer: " + p.textContent.trim() : "neither rows nor p.leer: " + e.textContent.trim().slice(0, 80);
+  }
+  return rows.map((r) => {
+    const w = r.querySelector(".wert");
+    return `CV ${r.dataset.cv} = ${w ? w.textContent.trim() : "(no .wert)"}` +
+      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
+  }).join("\n");
+}
+function tableShown(order) {
+  const rows = [...document.querySelectorAll("#tabelle tbody tr[data-cv]")];
+  if (rows.length === 0) {
+    return "no rows in #tabelle";
+  }
+  return rows.map((r) => {
+    const th = r.querySelector("th");
+    const w = r.querySelector(".wert");
+    const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
+      .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
+    return `${th ? th.textContent.trim() : "(no th)"} | CV ${r.dataset.cv} | ${z || "-"} | ` +
+      (w ? w.textContent.trim() : "(no .wert)") +
+      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
+  }).join("\n");
+}
+
+// The first line where two texts part.
+function lineDifference(got, want) {
+  const g = got.split("\n"), w = want.split("\n");
+  let i = 0;
+  while (i < g.length && g[i] === w[i]) {
+    i++;
+  }
+  return `line ${i + 1}: page ${JSON.stringify(g[i])}, want ${JSON.stringify(w[i])}` +
+    (g.length !== w.length ? ` (${g.length} lines, want ${w.length})` : "");
+}
+
+// Waits until fn(arg) in the page gives want: the page may update a little
+// after the event. Asked from here, as the page's policy refuses a
+// predicate given as text. A failure names the first line that differs.
+async function expectShown(page, fails, fn, arg, want, what) {
+  let got;
+  for (const end = Date.now() + 5000; Date.now() < end; await page.waitForTimeout(40)) {
+    got = await page.evaluate(fn, arg).catch((x) => x.message.split("\n")[0]);
+    if (got === want) {
+      return;
+    }
+  }
+  fails.push(`${what}: ${lineDifference(String(got), want)}`);
+}
+async function expectTable(page, fails, assign, vals, what) {
+  await expectShown(page, fails, tableShown, OUTPUTS, tableWanted(assign, vals), `${what}: table`);
+}
+async function expectResult(page, fails, out, what) {
+  await expectShown(page, fails, resultShown, null, resultWanted(out), `${what}: #ergebnis`);
+}
+
+// ---- Page steps of the table view and the result -----------------------------------
+async function tableView(page) {
+  await page.click("#ansicht-tabelle");
+  await page.waitForSelector("#tabelle tbody tr[data-cv]");
+}
+
+function box(slot, z) {
+  return `#tabelle tr[data-cv="${CVS[slot]}"] input[type=checkbox][data-zeichen="${z}"]`;
+}
+
+// Clicks the boxes that differ between two assignments.
+async function clickTo(page, from, to) {
+  for (let i = 0; i < 36; i++) {
+    for (const z of OUTPUTS) {
+      if (from[i].includes(z) !== to[i].includes(z)) {
+        await page.click(box(i, z));
+      }
+    }
+  }
+}
+
+// A file the page saves: its name and bytes.
+async function download(page, selector) {
+  const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
+  return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
+}
+
+// A saved answer file as the console programs take it: its name, UTF-8
+// without a byte order mark, CR LF; its last answer.
+function expectAnswerFile(fails, saved, last, what) {
+  const text = saved.data.toString("utf8");
+  expect(fails, saved.name === "tastwerk-antworten.txt", `${what}: saved as ${saved.name}`);
+  expect(fails, !saved.data.subarray(0, 3).equals(BOM8), `${what}: the file begins with a byte order mark`);
+  expect(fails, text.endsWith("\r\n") && !/[\r\n]/.test(text.replace(/\r\n/g, "")),
+         `${what}: not CR LF throughout: ${JSON.stringify(text.slice(-60))}`);
+  const words = text.trim().split(/\s+/);
+  expect(fails, words[words.length - 1] === last, `${what}: last answer ${JSON.stringify(words[words.length - 1])}, want "${last}"`);
+}
+
+// Numbers that are the same every run.
+function seeded(seed) {
+  let x = seed >>> 0;
+  return (n) => {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    return (x >>> 8) % n;
+  };
+}
+
+// The page's width against the window's: nothing may scroll sideways.
+async function expectNarrow(page, fails, what) {
+  const w = await page.evaluate(() => [document.documentElement.scrollWidth, document.body.scrollWidth, window.innerWidth]);
+  expect(fails, Math.max(w[0], w[1]) <= w[2], `${what}: the page is ${Math.max(w[0], w[1])} px wide at ${w[2]} px`);
+}
+
+// axe-core's rules on the page as it stands; its source is evaluated, as
+// the page's policy refuses a script element's text.
+async function expectAccessible(page, fails, what) {
+  if (!(await page.evaluate(() => typeof window.axe === "object"))) {
+    await page.evaluate(AXE);
+  }
+  const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] }))
+    .violations.map((v) => `${v.id} (${v.nodes.length}: ${v.nodes.slice(0, 2).map((n) => n.target.join(" ")).join(", ")})`));
+  expect(fails, found.length === 0, `${what}: axe finds ${found.join("; ")}`);
+}
+
+// A dropped file whose stream gives its bytes, then fails.
+async function dropFailing(page, bytes, name) {
+  await page.evaluate(([data, n]) => {
+    const f = new File([new Uint8Array(data)], n);
+    f.stream = () => {
+      let sent = false;
+      return new ReadableStream({
+        pull(c) {
+          if (sent) {
+            c.error(new DOMException("gone", "NotReadableError"));
+          } else {
+            sent = true;
+            c.enqueue(new Uint8Array(data));
+          }
+        },
+      });
+    };
+    const t = { files: [f], types: ["Files"], items: [{ kind: "file", type: "", getAsFile: () => f }] };
+    const ziel = document.getElementById("ausgabe");
+    for (const type of ["dragover", "drop"]) {
+      const e = new DragEvent(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(e, "dataTransfer", { value: t });
+      ziel.dispatchEvent(e);
+    }
+  }, [[...bytes], name]);
+}
+
+// Whether a control is there to be used: present, shown and enabled.
+async function usable(page, selector) {
+  return page.evaluate((s) => {
+    const e = document.querySelector(s);
+    return !!e && !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+  }, selector);
+}
+
+async function echoed(page) {
+  return page.$$eval("#ausgabe .eingabe", (e) => e.map((x) => x.textContent));
+}
+
+async function waitEchoed(page, n) {
+  await page.waitForFunction((k) => document.querySelectorAll("#ausgabe .eingabe").length === k, n);
+}
+
+async function waitStatus(page) {
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+}
+
+function tableHints() {
+  const e = document.getElementById("tabelle-hinweise");
+  return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
+}
+
+async function loadPath(page, file) {
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#laden")]);
+  await chooser.setFiles(file);
+}
+
+// In print: what must show whole (neither it, nor what holds it, nor what
+// it holds scrolls or cuts its content; nothing sticks), black on white,
+// and the controls that must not show.
+function printProblems({ whole, ifShown }) {
+  const problems = [];
+  const name = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + (e.className ? "." + String(e.className).split(" ")[0] : ""));
+  const shows = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+  const cuts = (e) => {
+    const s = getComputedStyle(e);
+    return (e.scrollHeight > e.clientHeight + 1 && s.overflowY !== "visible") ||
+      (e.scrollWidth > e.clientWidth + 1 && s.overflowX !== "visible");
+  };
+  for (const sel of [...whole, ...ifShown]) {
+    const el = document.querySelector(sel);
+    if (!el || !shows(el)) {
+      if (whole.includes(sel)) {
+        problems.push(`${sel} is not shown`);
+      }
+      continue;
+    }
+    if (el.scrollHeight > el.clientHeight + 1) {
+      problems.push(`${sel}: scrollHeight ${el.scrollHeight}, clientHeight ${el.clientHeight}`);
+    }
+    const around = [];
+    for (let e = el.parentElement; e && e !== document.documentElement; e = e.parentElement) {
+      around.push(e);
+    }
+    for (const e of [el, ...around, ...el.querySelectorAll("*")]) {
+      if (cuts(e)) {
+        problems.push(`${name(e)} cuts ${sel}: ${e.scrollWidth}x${e.scrollHeight} in ${e.clientWidth}x${e.clientHeight}`);
+      }
+      if (getComputedStyle(e).position === "sticky") {
+        problems.push(`${name(e)} is sticky`);
+      }
+    }
+    if (getComputedStyle(el).color !== "rgb(0, 0, 0)") {
+      problems.push(`${sel} is in ${getComputedStyle(el).color}`);
+    }
+    let back = el;
+    while (back && getComputedStyle(back).backgroundColor === "rgba(0, 0, 0, 0)") {
+      back = back.parentElement;
+    }
+    if (back && getComputedStyle(back).backgroundColor !== "rgb(255, 255, 255)") {
+      problems.push(`${sel} on ${getComputedStyle(back).backgroundColor} (${name(back)})`);
+    }
+  }
+  const controls = [...document.querySelectorAll("button, [role=tab], #eingabe, #zeile, #cv-zeilen")].filter(shows);
+  if (controls.length > 0) {
+    problems.push(`${controls.length} controls shown: ${controls.slice(0, 6).map(name).join(", ")}`);
+  }
+  return problems;
+}
+
+// A dialogue that stops after F8 and lists the deviations: its slots up to
+// F8, and the table's assignment once it has been taken over.
+const REACHED = ["v1", "h7", "1", "", "28", "vh", "34", "", "8", ...Array(9).fill("")];
+function slotLine(z) {
+  return [...z, "0"].join(" ");
+}
+const REACHED_LINES = [...REACHED.slice(0, 6).map(slotLine), "j", ...REACHED.slice(6).map(slotLine), "n", "w"];
+// Boxes in rows that such a dialogue never reaches.
+const ELSEWHERE = [...FACTORY.slice(0, 30), "3", "", "v", "", "", "h8"];
+// Answer files loaded into the table: one lists all, one the deviations,
+// one neither, with hints.
+const TABLE_FILES = [
+  ["a full dialogue answering a", WHOLE],
+  ["a file answering neither, with hints", ["1 q 0", "0", "0", "0", "0", "0", "ja", "x"]],
+  ["block 1 answering w, a value above 255", ["7 8 0", "v h 0", "0", "2 0", "0", "v 0", "n", "w"]],
+];
+const NO_WASM = "Diese Seite braucht einen Browser mit WebAssembly: Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
+const READ_END = "tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.";
+const READ_ERROR = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.";
+// Answers over some MiB, as bench/seite.js writes them: all outputs named
+// over and over at the first prompt, then the rest of a dialogue.
+function entries(size) {
+  const line = "v h 1 2 3 4 5 6 7 8\n";
+  return Buffer.from(line.repeat(Math.floor(size / line.length)) + "0\n0\n0\n0\n0\n0\nn\na\n");
+}
+const BIG = entries(12 << 20);
+
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
 // page; check: more to look at afterwards. Typed runs end with one key at
@@ -214,6 +608,8 @@ const CASES = [
       expect(fails, download.suggestedFilename() === "tastwerk-ergebnis.txt",
              `saved as ${download.suggestedFilename()}`);
       expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+      expect(fails, !(await usable(page, "#zurueck")), "Zurueck offered after a run from a file");
+      expect(fails, !(await usable(page, "#antworten-speichern")), "answers offered for saving after a run from a file");
     },
   },
   {
@@ -243,20 +639,17 @@ const CASES = [
     file: "leer.txt",
   },
   {
-    name: "binary file: the first 1000 hints, the rest counted, the final message; 360 px wide",
+    name: "binary file: the first 1000 hints, the rest counted, the last ones and the final message; 360 px wide",
     input: binary(256 * 1024),
     file: "binaer.bin",
     viewport: { width: 360, height: 640 },
-    both: false,
     check: async (page, fails, ref, seen) => {
-      const refHints = ref.both.split("\n").filter((l) => l.startsWith("tastwerk: "));
-      const more = refHints.length - 1001;
-      expect(fails, more > 1, `only ${refHints.length} hints in the reference`);
-      expect(fails, seen.hints.length === 1002 &&
-             seen.hints.slice(0, 1000).join("\n") === refHints.slice(0, 1000).join("\n") &&
-             seen.hints[1000] === `... und ${more} weitere Hinweise` &&
-             seen.hints[1001] === refHints[refHints.length - 1],
-             `hints shown: ${seen.hints.length}, ${JSON.stringify(seen.hints.slice(999))}`);
+      const want = cappedHints(ref.both);
+      const counted = want.find((h) => h.startsWith("... und "));
+      expect(fails, counted && Number(counted.split(" ")[2]) > 1 && want[want.length - 1] === READ_END,
+             `the reference's hints end ${JSON.stringify(want.slice(-2))}, counted: ${counted}`);
+      expect(fails, seen.hints.join("\n") === want.join("\n"),
+             `hints shown: ${seen.hints.length}, ${lineDifference(seen.hints.join("\n"), want.join("\n"))}`);
       const width = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
       expect(fails, width[0] <= width[1], `the page is ${width[0]} px wide at ${width[1]} px`);
     },
@@ -317,12 +710,358 @@ const CASES = [
       await pressAtEnd(page);
     },
   },
+  // ---- The table view --------------------------------------------------------------
+  {
+    name: "table round trip: 24 assignments clicked, each saved and run by the Linux program, with #nur-abweichende off and on",
+    run: async (page, fails) => {
+      await tableView(page);
+      await expectTable(page, fails, FACTORY, factory(), "at first");
+      const named = await page.$$eval("#tabelle tbody tr[data-cv] input[type=checkbox][data-zeichen]",
+        (b) => b.map((x) => [x.closest("tr").dataset.cv, x.dataset.zeichen, x.getAttribute("aria-label")]));
+      const misnamed = named.filter(([cv, z, label]) =>
+        label !== `${SLOTS[CVS.indexOf(Number(cv))]}: ${OUTPUT_NAMES[OUTPUTS.indexOf(z)]}`);
+      expect(fails, named.length === 360 && misnamed.length === 0,
+             `${named.length} boxes, misnamed: ${JSON.stringify(misnamed.slice(0, 3))}`);
+      const rand = seeded(20261215);
+      let now = FACTORY, nur = false;
+      for (let i = 0; i < 24 && fails.length === 0; i++) {
+        // From Alles aus, from Werkseinstellung, or from the last one.
+        let from = now;
+        if (i % 3 === 0) {
+          await page.click("#alles-aus");
+          from = NONE;
+        } else if (i % 3 === 1) {
+          await page.click("#werkseinstellung");
+          from = FACTORY;
+        }
+        const next = [...from];
+        if (i === 4) {
+          next[rand(36)] = OUTPUTS;  // all ten: 1023
+        }
+        for (let k = i === 1 ? 0 : 1 + rand(8); k > 0; k--) {
+          const s = rand(36), z = OUTPUTS[rand(10)];
+          next[s] = next[s].includes(z) ? next[s].replace(z, "") : next[s] + z;
+        }
+        await clickTo(page, from, next);
+        now = next;
+        const vals = values(now);
+        const what = `assignment ${i + 1}`;
+        await expectTable(page, fails, now, vals, what);
+        // The switch as it stands, then the other way.
+        for (let step = 0; step < 2; step++) {
+          if (step === 1) {
+            await page.click("#nur-abweichende");
+            nur = !nur;
+          }
+          const label = `${what}, nur abweichende ${nur ? "on" : "off"}`;
+          const saved = await download(page, "#antworten-speichern");
+          expectAnswerFile(fails, saved, nur ? "w" : "a", label);
+          const run = reference(saved.data);
+          const all = nur ? reference(Buffer.from(saved.data.toString("latin1").replace(/w(\s*)$/, "a$1"), "latin1")) : run;
+          const listed = new Map(listing(all.out) || []);
+          expect(fails, run.rc === 0 && listed.size === 36 && [...vals].every(([cv, v]) => listed.get(cv) === v),
+                 `${label}: the saved answers give ${JSON.stringify([...listed])} (status ${run.rc})`);
+          await expectResult(page, fails, run.out, label);
+        }
+      }
+    },
+  },
+  {
+    name: "a typed dialogue taken into the table at its final wait: its slots, the ones not reached cleared",
+    input: lines(REACHED_LINES),
+    run: async (page, fails) => {
+      await tableView(page);
+      await clickTo(page, FACTORY, ELSEWHERE);
+      await page.click("#ansicht-dialog");
+      await page.focus("#eingabe");
+      expect(fails, !(await usable(page, "#in-tabelle")), "In die Tabelle offered before any answer");
+      await type(page, REACHED_LINES.slice(0, -1));
+      await waitText(page, "abweichen (w) ?");
+      expect(fails, !(await usable(page, "#in-tabelle")), "In die Tabelle offered before the listing question's answer");
+      await type(page, REACHED_LINES.slice(-1));
+      await waitPrompt(page);
+      await page.click("#in-tabelle");
+      const selected = await page.evaluate(() => [document.getElementById("ansicht-tabelle").getAttribute("aria-selected"),
+        document.getElementById("ansicht-dialog").getAttribute("aria-selected")]);
+      expect(fails, selected[0] === "true" && selected[1] === "false", `aria-selected of the tabs: ${selected}`);
+      const assign = [...REACHED, ...Array(18).fill("")];
+      await expectTable(page, fails, assign, values(assign), "taken over");
+      const nur = await page.isChecked("#nur-abweichende");
+      await expectResult(page, fails, reference(lines(answers(assign, nur ? "w" : "a"))).out, "in the table view");
+      await page.click("#ansicht-dialog");
+      await page.focus("#eingabe");
+      await page.keyboard.press("x");
+    },
+  },
+  {
+    name: "answer files loaded in the table view: the slots their runs leave, their hints",
+    run: async (page, fails) => {
+      await tableView(page);
+      for (const [what, file] of TABLE_FILES) {
+        await page.click("#alles-aus");
+        await clickTo(page, NONE, ELSEWHERE);
+        await load(page, lines(file), "antworten.txt");
+        const vals = new Map(listing(reference(lines([...file.slice(0, -1), "a"])).out));
+        const assign = CVS.map((cv) => charsOf(vals.get(cv)));
+        await expectTable(page, fails, assign, vals, what);
+        const hints = reference(lines(file)).both.split("\n").filter(isHint);
+        await expectShown(page, fails, tableHints, null, hints.join("\n"), `${what}: #tabelle-hinweise`);
+        const nur = await page.isChecked("#nur-abweichende");
+        await expectResult(page, fails, reference(lines(answers(assign, nur ? "w" : "a"))).out, what);
+        if (fails.length > 0) {
+          break;
+        }
+      }
+    },
+  },
+  {
+    name: "CV lines pasted into the table: named rows get their values, the others their factory values; a refused line changes nothing",
+    run: async (page, fails) => {
+      await tableView(page);
+      await clickTo(page, FACTORY, ELSEWHERE);
+      await page.fill("#cv-zeilen", ["Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:", "",
+        "In CV 141 den Wert 5", "In CV 159 den Wert 772", "In CV 141 den Wert 5", "In CV 138 den Wert 1023",
+        "In CV 147 den Wert 0", "", "Vielen Dank, dass Sie dieses Programm genutzt haben."].join("\r\n"));
+      await page.click("#cv-uebernehmen");
+      const named = new Map([[141, 5], [159, 772], [138, 1023], [147, 0]]);
+      const assign = CVS.map((cv, i) => (named.has(cv) ? charsOf(named.get(cv)) : FACTORY[i]));
+      await expectTable(page, fails, assign, values(assign), "taken over");
+      const before = await page.evaluate(tableShown, OUTPUTS);
+      const refused = [
+        ["a CV the table does not have", ["In CV 150 den Wert 0", "In CV 153 den Wert 1", "In CV 142 den Wert 3"], 3],
+        ["a value above 1023", ["In CV 150 den Wert 1", "In CV 141 den Wert 1024"], 2],
+        ["one CV with two values", ["In CV 150 den Wert 4", "Hallo", "In CV 150 den Wert 5"], 3],
+      ];
+      for (const [what, text, n] of refused) {
+        await page.fill("#cv-zeilen", text.join("\n"));
+        await page.click("#cv-uebernehmen");
+        try {
+          await page.waitForFunction(([a, b]) => {
+            const m = document.getElementById("tabelle-meldung");
+            return m && m.textContent.includes(a) && m.textContent.includes(b);
+          }, [`Zeile ${n}`, text[n - 1]], { timeout: 5000 });
+        } catch (e) {
+          fails.push(`${what}: #tabelle-meldung says ${JSON.stringify(await page.textContent("#tabelle-meldung").catch(() => null))}`);
+        }
+        const after = await page.evaluate(tableShown, OUTPUTS);
+        expect(fails, after === before, `${what}: the table changed, ${lineDifference(after, before)}`);
+      }
+    },
+  },
+  // ---- The dialogue's new ways ---------------------------------------------------------
+  {
+    name: "Zurueck twice in the middle of block 2, then the rest: as if those two lines had never been typed",
+    input: lines(WHOLE),
+    run: async (page, fails) => {
+      expect(fails, !(await usable(page, "#zurueck")), "Zurueck offered before anything was typed");
+      await type(page, [...WHOLE.slice(0, 16), "7 8 0", "x"]);
+      await waitEchoed(page, 18);
+      for (const n of [17, 16]) {
+        await page.click("#zurueck");
+        await waitEchoed(page, n);
+      }
+      await page.focus("#eingabe");
+      await type(page, WHOLE.slice(16));
+      await pressAtEnd(page);
+      const e = await echoed(page);
+      expect(fails, e.join("|") === WHOLE.join("|"), `echoed lines ${e.join("|")}`);
+    },
+  },
+  // ---- Print, narrow screens, accessibility ------------------------------------------------
+  {
+    name: "print: the result and the table whole, black on white, no controls; Drucken prints",
+    only: "chromium",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await type(page, SHORT);
+      await pressAtEnd(page);
+      await waitStatus(page);
+      await page.evaluate(() => {
+        window.print = () => { window.gedruckt = (window.gedruckt || 0) + 1; };
+      });
+      await page.click("#drucken");
+      expect(fails, await page.evaluate(() => window.gedruckt) === 1, "Drucken did not call window.print once");
+      for (const [view, whole] of [["dialogue", ["#ergebnis"]], ["table", ["#ergebnis", "#tabelle"]]]) {
+        if (view === "table") {
+          await tableView(page);
+        }
+        await page.emulateMedia({ media: "print" });
+        const problems = await page.evaluate(printProblems, { whole, ifShown: ["#ausgabe"] });
+        await page.emulateMedia({ media: null });
+        expect(fails, problems.length === 0, `${view} view printed: ${problems.slice(0, 6).join("; ")}`);
+      }
+      await page.click("#ansicht-dialog");
+    },
+  },
+  {
+    name: "360 px wide, dialogue view: nothing scrolls sideways, axe finds nothing, before and after a run",
+    viewport: { width: 360, height: 640 },
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await waitText(page, "Welche Funktionen sollen mit F0 vorwaerts");
+      await expectNarrow(page, fails, "before");
+      await expectAccessible(page, fails, "before");
+      await type(page, SHORT);
+      await pressAtEnd(page);
+      await waitStatus(page);
+      await expectNarrow(page, fails, "after");
+      await expectAccessible(page, fails, "after");
+    },
+  },
+  {
+    name: "360 px wide, table view: nothing scrolls sideways, axe finds nothing, before and after a file's run",
+    viewport: { width: 360, height: 640 },
+    run: async (page, fails) => {
+      await tableView(page);
+      await expectNarrow(page, fails, "before");
+      await expectAccessible(page, fails, "before");
+      await load(page, lines(TABLE_FILES[1][1]), "antworten.txt");
+      await page.waitForFunction(() => document.querySelectorAll("#tabelle-hinweise li").length > 0);
+      await page.click(box(30, "8"));
+      await page.click("#nur-abweichende");
+      await page.waitForFunction(() => document.querySelector("#ergebnis tr[data-cv='231'] .zu-gross"));
+      await expectNarrow(page, fails, "after");
+      await expectAccessible(page, fails, "after");
+    },
+  },
+  // ---- Hints, the final wait, input the page must bear ------------------------------------
+  {
+    name: "exactly 1001 hints: all shown, no count line",
+    input: Buffer.from("x\n".repeat(1000)),
+    file: "tausend.txt",
+    check: async (page, fails, ref, seen) => {
+      const n = ref.both.split("\n").filter(isHint).length;
+      expect(fails, n === 1001, `the reference has ${n} hints`);
+      expect(fails, seen.hints.length === 1001 && !seen.hints.some((h) => h.startsWith("... und")),
+             `hints shown: ${seen.hints.length}, the last ${JSON.stringify(seen.hints.slice(-2))}`);
+    },
+  },
+  {
+    name: "hints past the first 1000: those followed by output counted where they came, the last 10 at the end",
+    input: Buffer.from("x\n".repeat(1005) + "0\n" + "y\n".repeat(15)),
+    file: "viele.txt",
+    check: async (page, fails, ref, seen) => {
+      const all = ref.both.split("\n").filter(isHint);
+      const want = [...all.slice(0, 1000), countLine(11), ...all.slice(-10)];
+      expect(fails, all.length === 1021 && seen.hints.join("\n") === want.join("\n"),
+             `hints shown: ${seen.hints.length}, ${lineDifference(seen.hints.join("\n"), want.join("\n"))}`);
+    },
+  },
+  {
+    name: "a multi-line paste at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await type(page, SHORT);
+      await waitPrompt(page);
+      await paste(page, "v h\r\n0\r\nzz");
+      await waitStatus(page);
+      await type(page, ["nachher"]);
+      await paste(page, "a\nb\n");
+      await page.waitForTimeout(200);
+      const e = await echoed(page);
+      expect(fails, e.join("|") === SHORT.join("|"), `echoed lines ${e.join("|")}`);
+      const saved = await download(page, "#antworten-speichern");
+      expect(fails, saved.data.toString("latin1") === SHORT.join("\r\n") + "\r\n",
+             `answers saved: ${JSON.stringify(saved.data.toString("latin1").slice(-40))}`);
+    },
+  },
+  {
+    name: "a key held from the last answer into the final wait: its repeats neither end the wait nor are echoed",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await type(page, SHORT.slice(0, -1));
+      await page.keyboard.type(SHORT[SHORT.length - 1]);
+      await page.keyboard.down("Enter");
+      await waitPrompt(page);
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.down("Enter");  // repeat: true
+      }
+      await page.waitForTimeout(300);
+      expect(fails, await page.textContent("#status") === "", "a repeat ended the final wait");
+      await page.keyboard.up("Enter");
+      const e = await echoed(page);
+      expect(fails, e.join("|") === SHORT.join("|"), `echoed lines ${e.join("|")}`);
+      await page.keyboard.press("x");
+    },
+  },
+  {
+    name: "Tab at the final wait moves the focus and does not end it",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await type(page, SHORT);
+      await waitPrompt(page);
+      await page.keyboard.press("Tab");
+      await page.waitForTimeout(200);
+      expect(fails, await page.evaluate(() => document.activeElement.id) !== "eingabe", "Tab left the focus in the input line");
+      expect(fails, await page.textContent("#status") === "", "Tab ended the final wait");
+      await page.focus("#eingabe");
+      await page.keyboard.press("x");
+    },
+  },
+  {
+    name: "a paste into a line that already holds text keeps that text",
+    input: lines(["v h 1 0", ...SHORT.slice(1)]),
+    run: async (page, fails) => {
+      await page.keyboard.type("v h");
+      await paste(page, " 1 0\r\n" + SHORT.slice(1).join("\r\n") + "\r\n");
+      await pressAtEnd(page);
+      const e = await echoed(page);
+      expect(fails, e[0] === "v h 1 0", `first line echoed ${JSON.stringify(e[0])}`);
+    },
+  },
+  {
+    name: "a dropped file whose reading fails midway: the read error's message, status 1",
+    input: lines(SHORT.slice(0, 3)),
+    reference: (input) => {
+      const r = reference(input);
+      return { out: r.out, both: r.both.replace(READ_END, READ_ERROR), rc: r.both.includes(READ_END) ? 1 : "none" };
+    },
+    run: async (page) => {
+      await waitText(page, "Die Zuordnung beginnt nun.");
+      await dropFailing(page, lines(SHORT.slice(0, 3)), "halb.txt");
+    },
+  },
+  {
+    name: "a file of 12 MiB, read in parts larger than the read-ahead while the page pauses, comes to its end",
+    page: "mit",
+    input: BIG,
+    run: async (page) => {
+      const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-")), "gross.txt");
+      fs.writeFileSync(file, BIG);
+      await waitText(page, "Tastwerk fuer ESU");  // the typed run, in its first pause
+      await loadPath(page, file);
+      await waitStatus(page);
+      fs.rmSync(path.dirname(file), { recursive: true });
+    },
+  },
+  {
+    name: "a browser without WebAssembly: the sentence in the status line",
+    init: () => {
+      delete window.WebAssembly;
+    },
+    check: async (page, fails) => {
+      await expectShown(page, fails, () => document.getElementById("status").textContent.trim(), null, NO_WASM, "#status");
+    },
+  },
 ];
 
 // ---- Running them ---------------------------------------------------------------------
+// A case without input has no run to compare: its run and check say all.
+// The page's storage is cleared after each case, so that each opens as on
+// a first visit.
 async function runCase(context, c) {
   const fails = [];
   const page = await context.newPage();
+  try {
+    await runOn(page, c, fails);
+  } finally {
+    await page.evaluate(() => localStorage.clear()).catch(() => {});
+    await page.close();
+  }
+  return fails;
+}
+
+async function runOn(page, c, fails) {
   if (c.viewport) {
     await page.setViewportSize(c.viewport);
   }
@@ -334,6 +1073,9 @@ async function runCase(context, c) {
     d.dismiss();
   });
   await page.addInitScript(watchIntroduction);
+  if (c.init) {
+    await page.addInitScript(c.init);
+  }
   await page.goto(SEITE[c.page || "ohne"]);
   if (c.file) {
     await waitText(page, "Die Zuordnung beginnt nun.");  // the typed run that the page starts with
@@ -342,21 +1084,22 @@ async function runCase(context, c) {
   if (c.run) {
     await c.run(page, fails);
   }
-  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
-  const seen = await page.evaluate(shown);
-  const ref = reference(c.input);
-  expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
-  if (c.both !== false) {
-    expect(fails, seen.both === ref.both, `combined stream differs ${firstDifference(seen.both, ref.both)}`);
+  let seen, ref;
+  if (c.input !== undefined) {
+    await waitStatus(page);
+    seen = await page.evaluate(shown);
+    ref = (c.reference || reference)(c.input);
+    expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
+    const both = capped(ref.both);
+    expect(fails, seen.both === both, `combined stream differs ${firstDifference(seen.both, both)}`);
+    const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
+    expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+    await expectResult(page, fails, ref.out, "the run's listing");
   }
-  const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
-  expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
   if (c.check) {
     await c.check(page, fails, ref, seen);
   }
   expect(fails, errors.length === 0, `errors in the page: ${errors.join("; ")}`);
-  await page.close();
-  return fails;
 }
 
 async function main() {
@@ -374,7 +1117,9 @@ async function main() {
   context.setDefaultTimeout(30000);
 
   let failed = 0;
-  for (const c of CASES) {
+  const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // a part of the table, by name
+  const cases = CASES.filter((c) => (!c.only || c.only === ENGINE) && chosen.test(c.name));
+  for (const c of cases) {
     let fails;
     try {
       fails = await runCase(context, c);
@@ -392,7 +1137,7 @@ async function main() {
               (noRequests ? "" : `: ${requests.slice(0, 5).join(" ")}`));
   failed += noRequests ? 0 : 1;
   await browser.close();
-  console.log(`browser: ${CASES.length + 1} case(s), ${failed} failure(s)`);
+  console.log(`browser: ${cases.length + 1} case(s), ${failed} failure(s)`);
   process.exit(failed ? 1 : 0);
 }
 
