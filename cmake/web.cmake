@@ -6,6 +6,8 @@
 #   and script put in at configure time), the program's script and its
 #   WebAssembly all inside (SINGLE_FILE); web/modul.js keeps emscripten
 #   from fetching the WebAssembly from its data: address.
+# - The page shows the program's tables and a run's slot values through
+#   tafel_web.cpp, so it keeps no tables of its own.
 # - The dialogue keeps its blocking reads and its pauses: Asyncify unwinds
 #   the program while the page waits for input or time. No read and no
 #   pause is reached through a function pointer, so calls through one need
@@ -21,7 +23,8 @@
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/emscripten.cmake)")
 endif()
-set(KONSOLE src/konsole_web.cpp)
+# The page's window on the tables and on a run's slot values: tafel_web.cpp.
+set(KONSOLE src/konsole_web.cpp src/tafel_web.cpp)
 set(CMAKE_EXECUTABLE_SUFFIX .html)
 
 # emcc runs the page through its JavaScript preprocessor: outside the
@@ -33,9 +36,10 @@ configure_file(${WEB}/seite.html.in seite.html @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB}/seite.css ${WEB}/seite.js)
 
 add_link_options(
-  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste"
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT "SHELL:-sASYNCIFY_IMPORTS=seite_lesen,seite_taste,seite_pause"
   -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=Tastwerk -sEXIT_RUNTIME
   -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString  # the tables' text for the page
   -sMINIFY_HTML=0  # it would need htmlmin, which Debian does not have
   "SHELL:--shell-file ${CMAKE_CURRENT_BINARY_DIR}/seite.html"
   "SHELL:--js-library ${WEB}/konsole.js"
