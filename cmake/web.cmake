@@ -47,3 +47,23 @@ add_link_options(
 # A changed page relinks the program: the console layer depends on it.
 set_source_files_properties(src/konsole_web.cpp PROPERTIES OBJECT_DEPENDS
   "${CMAKE_CURRENT_BINARY_DIR}/seite.html;${WEB}/konsole.js;${WEB}/modul.js")
+
+# ---- The page's content security policy: its scripts by their hashes ------------------
+# web/seite.html.in's policy has a placeholder where script-src names the
+# page's scripts; after each link web/richtlinie.py puts in the sha256 of
+# every inline script of the linked page, so that no injected inline script
+# or handler runs. The program's script carries the WebAssembly: each page
+# gets its own hashes, before the package target copies tastwerk.html. A
+# page the step does not understand stops the build. Deferred to the end of
+# the directory: the executables do not exist yet where this file is read.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+function(tastwerk_richtlinie)
+  foreach(name tastwerk tastwerk_ohne_pause)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND Python3::Interpreter ${WEB}/richtlinie.py $<TARGET_FILE:${name}>
+      VERBATIM)
+    # A changed step links the page again, and so runs again.
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${WEB}/richtlinie.py)
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL tastwerk_richtlinie)
