@@ -792,7 +792,7 @@
     let gross = tr.querySelector(".zu-gross");
     if (wert !== undefined && wert > 255) {
       if (!gross) {
-        gross = element_anhaengen(tr.lastElementChild, "span", "zu-gross", "");
+        gross = element_anhaengen(tr.querySelector(".wert").parentElement, "span", "zu-gross", "");
       }
       gross.textContent = (liste && liste.gross.get(p.cv)) || "eine CV fasst nur 0 bis 255";
     } else if (gross) {
