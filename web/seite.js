@@ -143,6 +143,10 @@
   if (window.ResizeObserver) {
     new ResizeObserver(ans_ende).observe(ausgabe);
   }
+  window.addEventListener("resize", ans_ende);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", ans_ende);
+  }
 
   function text_anhaengen(text) {
     const letzter = ausgabe.lastChild;
