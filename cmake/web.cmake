@@ -19,7 +19,7 @@
 # - Not hardened like the Linux program: the stack protector and its kin do
 #   not exist for WebAssembly (the link fails on __stack_chk_guard).
 if(NOT EMSCRIPTEN)
-  message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/emscripten.cmake)")
+  message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/toolchain/emscripten.cmake)")
 endif()
 set(KONSOLE src/konsole_web.cpp)
 set(CMAKE_EXECUTABLE_SUFFIX .html)
