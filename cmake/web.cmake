@@ -21,7 +21,7 @@
 # - Not hardened like the Linux program: the stack protector and its kin do
 #   not exist for WebAssembly (the link fails on __stack_chk_guard).
 if(NOT EMSCRIPTEN)
-  message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/emscripten.cmake)")
+  message(FATAL_ERROR "tastwerk.html is built with emscripten (cmake/toolchain/emscripten.cmake)")
 endif()
 # The page's window on the tables and on a run's slot values: tafel_web.cpp.
 set(KONSOLE src/konsole_web.cpp src/tafel_web.cpp)
