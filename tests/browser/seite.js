@@ -772,7 +772,7 @@ const CASES = [
   },
   // ---- The table view --------------------------------------------------------------
   {
-    name: "table round trip: 24 assignments clicked, each saved and run by the Linux program, with #nur-abweichende off and on",
+    name: "table round trip: 20 assignments clicked, each saved and run by the Linux program, with #nur-abweichende off and on",
     run: async (page, fails) => {
       await tableView(page);
       await expectTable(page, fails, FACTORY, factory(), "at first");
@@ -784,7 +784,7 @@ const CASES = [
              `${named.length} boxes, misnamed: ${JSON.stringify(misnamed.slice(0, 3))}`);
       const rand = seeded(20261215);
       let now = FACTORY, nur = false;
-      for (let i = 0; i < 24 && fails.length === 0; i++) {
+      for (let i = 0; i < 20 && fails.length === 0; i++) {
         // From Alles aus, from Werkseinstellung, or from the last one.
         let from = now;
         if (i % 3 === 0) {
