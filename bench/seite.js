@@ -10,6 +10,10 @@
 //    (File.arrayBuffer), and the longest task of the page while it read
 //    (the browser's long task entries, 50 ms and more): nothing else runs
 //    during a task, no input and no drawing.
+// 4. Time from a checkbox click in the table view to its row's new value
+//    in the document, and whether it was there by the next animation
+//    frame. The click is the element's own (click()), so that the time is
+//    the page's work and not the driver's. Goal: median under 16 ms.
 // Each is run several times; the best run counts, for the ratio the median.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
@@ -139,6 +143,8 @@ async function main() {
       return performance.now() - start;
     }));
   }
+  await page.close();
+  const clicks = await clickTimes(context, page_mit);
   await browser.close();
   fs.rmSync(tmp, { recursive: true });
   const median = ratios.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
@@ -148,6 +154,71 @@ async function main() {
   console.log(`  of that, reading the file alone takes this browser ${best(readAlone).toFixed(0)} ms`);
   console.log(`  longest task of the page while reading: ${gap ? gap.toFixed(0) + " ms" : "under 50 ms"}` +
               ` (worst of ${RUNS})`);
+  const framed = clicks.filter((c) => c.bisBild).length;
+  console.log(`checkbox click to its row's new value: median ${medianOf(clicks.map((c) => c.ms)).toFixed(1)} ms,` +
+              ` ${framed} of ${clicks.length} by the next animation frame (goal: median under 16 ms)`);
+}
+
+function medianOf(values) {
+  const s = [...values].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+// ---- Clicks in the table view ----------------------------------------------------------
+const CLICKS = 40;
+
+// In the page: one box clicked; when its row's value changed (the value is
+// looked up afresh, as the page may redraw the row), and whether that was
+// before the next animation frame.
+function clickOnce(i) {
+  const rows = document.querySelectorAll("#tabelle tbody tr[data-cv]");
+  const cv = rows[(i * 5) % rows.length].dataset.cv;
+  const row = () => document.querySelector(`#tabelle tr[data-cv="${cv}"]`);
+  const value = () => row().querySelector(".wert").textContent;
+  const boxes = row().querySelectorAll("input[type=checkbox][data-zeichen]");
+  const before = value();
+  return new Promise((resolve) => {
+    let changed = null;
+    const seen = () => {
+      if (changed === null && value() !== before) {
+        changed = performance.now();
+      }
+    };
+    const watch = new MutationObserver(seen);
+    watch.observe(document.getElementById("tabelle"), { subtree: true, childList: true, characterData: true });
+    const start = performance.now();
+    boxes[i % boxes.length].click();
+    seen();
+    requestAnimationFrame(() => {
+      const inFrame = changed !== null;
+      const wait = () => {
+        if (changed === null && performance.now() - start < 2000) {
+          setTimeout(wait, 1);
+          return;
+        }
+        watch.disconnect();
+        resolve({ ms: changed === null ? Infinity : changed - start, bisBild: inFrame });
+      };
+      wait();
+    });
+  });
+}
+
+async function clickTimes(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.click("#ansicht-tabelle");
+  await page.waitForSelector("#tabelle tbody tr[data-cv] .wert");
+  const times = [];
+  for (let i = 0; i < CLICKS + 5; i++) {
+    const t = await page.evaluate(clickOnce, i);
+    if (i >= 5) {  // the first few warm up the page's code
+      times.push(t);
+    }
+    await page.waitForTimeout(20);
+  }
+  await page.close();
+  return times;
 }
 
 main().catch((e) => {
