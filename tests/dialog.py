@@ -232,6 +232,8 @@ ANTWORTEN = [
     Fall("x is no", ZEROS6 + b"x\na\n", transcript(1, "a"), fehler=als_n("x")),
     Fall("an answer is shown escaped", ZEROS6 + b"\x1b[1m\xc3\xa4\na\n", transcript(1, "a"),
          fehler=als_n("\\x1b[1m\\xc3\\xa4")),
+    Fall("DEL is a control byte: escaped, and j with it is no", ZEROS6 + b"j\x7f\na\n",
+         transcript(1, "a"), fehler=als_n(r"j\x7f")),
 ] + [
     Fall(f"listing answer {ans!r}: no listing, two blank lines",
          ZEROS6 + b"n\n" + ans + b"\n", transcript(1, ans.decode()),
