@@ -517,12 +517,36 @@ def vergleichen(fall, p, windows):
                 out = want_out
     fails = [problem] if problem else []
     if want_out is not None and out != want_out:
-        fails.append(f"stdout differs:\n--- want (tail)\n{want_out[-600:]}\n--- got (tail)\n{out[-600:]}")
+        fails.append(unterschied("stdout", want_out, out))
     if p.returncode != fall.status:
         fails.append(f"exit status {p.returncode}, want {fall.status}")
     if err != fall.fehler:
-        fails.append(f"stderr {err[:500]!r}, want {fall.fehler[:500]!r}")
+        fails.append(unterschied("stderr", fall.fehler, err))
     return [f"[{fall.name}] {f}" for f in fails]
+
+
+def unterschied(strom, want, got, umfeld=3):
+    """Where got parts from want: the number of the first line that differs,
+    and that line with a few lines of context on each side, as each has
+    them. Lines are shown quoted, with their line ends, so that a control
+    byte, a trailing blank or a missing line end shows."""
+    w, g = (re.findall(r"[^\n]*\n|[^\n]+\Z", t) for t in (want, got))  # at line feeds only
+    i = next((i for i, (a, b) in enumerate(zip(w, g)) if a != b), min(len(w), len(g)))
+
+    def zeilen(z, von, bis, zeichen):
+        return "".join(f"  {zeichen if n == i else ' '} {n + 1:5} {zeile(z[n])}\n"
+                       for n in range(max(von, 0), min(bis, len(z))))
+
+    def zeile(z):
+        r = repr(z)
+        return r if len(r) <= 200 else r[:200] + f"... ({len(z)} characters)"
+
+    def ab_hier(z, zeichen):
+        return zeilen(z, i, i + 1 + umfeld, zeichen) if i < len(z) else "  (ends before it)\n"
+
+    return (f"{strom} differs at line {i + 1} (want {len(w)} lines, got {len(g)}):\n"
+            + zeilen(w, i - umfeld, i, " ")
+            + "  want:\n" + ab_hier(w, "-") + "  got:\n" + ab_hier(g, "+"))
 
 
 def run_pieces(cmd, pieces):
