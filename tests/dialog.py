@@ -2,12 +2,13 @@
 """Transcript tests: an input, the exact standard output, the exit status and
 the exact standard error.
 
-Usage: dialog.py GROUP PROGRAM [EMULATOR...]
+Usage: TASTWERK_HOMEPAGE=ADDRESS dialog.py GROUP PROGRAM [EMULATOR...]
        dialog.py --gruppen    the groups that ctest runs, one a line
 GROUP is one of the groups at the end of this file. The emulator (wine,
 qemu-user with its arguments) runs the program. A Windows build (PROGRAM
 ends in .exe): its output arrives with CR LF, and it ends with the
-platform's own key-wait prompt instead of ours.
+platform's own key-wait prompt instead of ours. ADDRESS: the web address
+the build was configured with (-DTASTWERK_HOMEPAGE); ctest passes it.
 """
 from dataclasses import dataclass
 import fcntl
@@ -68,10 +69,12 @@ Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,
 die von der Werkseinstellung abweichen (w) ?
 """
 KOPF = "Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:\n\n"
-SCHLUSS = """
+# The closing lines name the web address the build was configured with.
+HOMEPAGE = os.environ.get("TASTWERK_HOMEPAGE")
+SCHLUSS = f"""
 Vielen Dank, dass Sie dieses Programm genutzt haben.
 Schauen Sie doch auch mal auf meiner Homepage vorbei:
-https://www.example.org/tastwerk/
+{HOMEPAGE}
 
 """
 TASTE = "Druecken Sie eine beliebige Taste . . . \n"
@@ -723,10 +726,18 @@ def stichprobe():
     return [faelle[n] for n in namen]
 
 
+def homepage_given(script):
+    """Ends the test if the build's web address is not in the environment."""
+    if not HOMEPAGE:
+        sys.exit(f"{script}: TASTWERK_HOMEPAGE is not set: the web address the build "
+                 "was configured with (ctest sets it)")
+
+
 def main():
     if sys.argv[1:] == ["--gruppen"]:
         print("\n".join(GRUPPEN))
         return
+    homepage_given("dialog.py")
     group, cmd = sys.argv[1], sys.argv[2:]
     windows = cmd[0].endswith(".exe")  # a Windows build, under wine
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program
