@@ -152,17 +152,13 @@ def no_core():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-# Under the sanitizers SIGSEGV, SIGBUS and SIGFPE have the sanitizer's
-# handler, which the wait leaves in place; without it the wait catches them
-# as the others. Harmless for a build without the sanitizers.
-ASAN_NO_FAULT_HANDLERS = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
-
-
 def signals_at_wait(prog, table):
     """Each signal of table sent at the key wait: death by that signal, with
     the terminal's settings restored. Several programs wait at a time."""
-    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), ASAN_NO_FAULT_HANDLERS)))
-    env = dict(os.environ, ASAN_OPTIONS=asan)
+    # Under the sanitizers SIGSEGV, SIGBUS and SIGFPE have the sanitizer's
+    # handler, which the wait leaves in place; without it the wait catches
+    # them as the others.
+    env = asan_env("handle_segv=0:handle_sigbus=0:handle_sigfpe=0")
     fails = []
     for first in range(0, len(table), AT_ONCE):
         runs = [(name, sig, Terminal(command(prog), child_setup=no_core, env=env))
@@ -287,6 +283,20 @@ def orphaned_ctrl_z(prog):
     return fails
 
 
+def asan_env(options):
+    """The environment with options added to ASAN_OPTIONS: for a build with
+    the sanitizers; harmless for one without."""
+    return dict(os.environ,
+                ASAN_OPTIONS=":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), options))))
+
+
+def strace_terminal(log, *args):
+    """A terminal running strace with args, logged to log. The sanitizers'
+    leak check cannot work under ptrace and would end a sound run with
+    status 1: it is off."""
+    return Terminal(["strace", "-o", log, *args], env=asan_env("detect_leaks=0"))
+
+
 def strace_usable():
     """Why strace cannot run the prompt write cases here, or None."""
     if EMULATOR:
@@ -303,7 +313,7 @@ def prompt_write(prog, tmp):
     """The number of the write that carries the prompt (1 for the first),
     counted in a run under strace that ends with a key."""
     log = os.path.join(tmp, "writes")
-    t = Terminal(["strace", "-o", log, "-e", "trace=write", "-s", "64", prog])
+    t = strace_terminal(log, "-e", "trace=write", "-s", "64", prog)
     ok = t.to_key_wait()
     os.write(t.master, b"x")
     t.finish()
@@ -320,8 +330,7 @@ def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
     inject says; checks the exit status, the message and the terminal
     afterwards. Returns failure texts."""
     log = os.path.join(tmp, "injected")
-    t = Terminal(["strace", "-o", log, "-e", "trace=write",
-                  "-e", f"inject=write:{inject}:when={n}", prog])
+    t = strace_terminal(log, "-e", "trace=write", "-e", f"inject=write:{inject}:when={n}", prog)
     os.write(t.master, ANSWERS)
     rc, after = t.finish()
     fails = []
@@ -344,8 +353,8 @@ def key_during_prompt(prog, tmp, n):
     prompt goes out. strace holds the prompt's write (write n) back for
     1.5 s; the key comes meanwhile."""
     log = os.path.join(tmp, "delayed")
-    t = Terminal(["strace", "-o", log, "-e", "trace=write",
-                  "-e", f"inject=write:delay_enter=1500000:when={n}", prog])
+    t = strace_terminal(log, "-e", "trace=write",
+                        "-e", f"inject=write:delay_enter=1500000:when={n}", prog)
     os.write(t.master, ANSWERS)
     fails = []
     # The closing lines' last line end is out: the held-back prompt is next.
