@@ -2,12 +2,13 @@
 """Transcript tests: an input, the exact standard output, the exit status and
 the exact standard error.
 
-Usage: dialog.py GROUP PROGRAM [EMULATOR...]
+Usage: TASTWERK_HOMEPAGE=ADDRESS dialog.py GROUP PROGRAM [EMULATOR...]
        dialog.py --gruppen    the groups that ctest runs, one a line
 GROUP is one of the groups at the end of this file. The emulator (wine,
 qemu-user with its arguments) runs the program. A Windows build (PROGRAM
 ends in .exe): its output arrives with CR LF, and it ends with the
-platform's own key-wait prompt instead of ours.
+platform's own key-wait prompt instead of ours. ADDRESS: the web address
+the build was configured with (-DTASTWERK_HOMEPAGE); ctest passes it.
 """
 from dataclasses import dataclass
 import fcntl
@@ -68,10 +69,12 @@ Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,
 die von der Werkseinstellung abweichen (w) ?
 """
 KOPF = "Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:\n\n"
-SCHLUSS = """
+# The closing lines name the web address the build was configured with.
+HOMEPAGE = os.environ.get("TASTWERK_HOMEPAGE")
+SCHLUSS = f"""
 Vielen Dank, dass Sie dieses Programm genutzt haben.
 Schauen Sie doch auch mal auf meiner Homepage vorbei:
-https://www.example.org/tastwerk/
+{HOMEPAGE}
 
 """
 TASTE = "Druecken Sie eine beliebige Taste . . . \n"
@@ -232,6 +235,8 @@ ANTWORTEN = [
     Fall("x is no", ZEROS6 + b"x\na\n", transcript(1, "a"), fehler=als_n("x")),
     Fall("an answer is shown escaped", ZEROS6 + b"\x1b[1m\xc3\xa4\na\n", transcript(1, "a"),
          fehler=als_n("\\x1b[1m\\xc3\\xa4")),
+    Fall("DEL is a control byte: escaped, and j with it is no", ZEROS6 + b"j\x7f\na\n",
+         transcript(1, "a"), fehler=als_n(r"j\x7f")),
 ] + [
     Fall(f"listing answer {ans!r}: no listing, two blank lines",
          ZEROS6 + b"n\n" + ans + b"\n", transcript(1, ans.decode()),
@@ -515,12 +520,36 @@ def vergleichen(fall, p, windows):
                 out = want_out
     fails = [problem] if problem else []
     if want_out is not None and out != want_out:
-        fails.append(f"stdout differs:\n--- want (tail)\n{want_out[-600:]}\n--- got (tail)\n{out[-600:]}")
+        fails.append(unterschied("stdout", want_out, out))
     if p.returncode != fall.status:
         fails.append(f"exit status {p.returncode}, want {fall.status}")
     if err != fall.fehler:
-        fails.append(f"stderr {err[:500]!r}, want {fall.fehler[:500]!r}")
+        fails.append(unterschied("stderr", fall.fehler, err))
     return [f"[{fall.name}] {f}" for f in fails]
+
+
+def unterschied(strom, want, got, umfeld=3):
+    """Where got parts from want: the number of the first line that differs,
+    and that line with a few lines of context on each side, as each has
+    them. Lines are shown quoted, with their line ends, so that a control
+    byte, a trailing blank or a missing line end shows."""
+    w, g = (re.findall(r"[^\n]*\n|[^\n]+\Z", t) for t in (want, got))  # at line feeds only
+    i = next((i for i, (a, b) in enumerate(zip(w, g)) if a != b), min(len(w), len(g)))
+
+    def zeilen(z, von, bis, zeichen):
+        return "".join(f"  {zeichen if n == i else ' '} {n + 1:5} {zeile(z[n])}\n"
+                       for n in range(max(von, 0), min(bis, len(z))))
+
+    def zeile(z):
+        r = repr(z)
+        return r if len(r) <= 200 else r[:200] + f"... ({len(z)} characters)"
+
+    def ab_hier(z, zeichen):
+        return zeilen(z, i, i + 1 + umfeld, zeichen) if i < len(z) else "  (ends before it)\n"
+
+    return (f"{strom} differs at line {i + 1} (want {len(w)} lines, got {len(g)}):\n"
+            + zeilen(w, i - umfeld, i, " ")
+            + "  want:\n" + ab_hier(w, "-") + "  got:\n" + ab_hier(g, "+"))
 
 
 def run_pieces(cmd, pieces):
@@ -697,10 +726,18 @@ def stichprobe():
     return [faelle[n] for n in namen]
 
 
+def homepage_given(script):
+    """Ends the test if the build's web address is not in the environment."""
+    if not HOMEPAGE:
+        sys.exit(f"{script}: TASTWERK_HOMEPAGE is not set: the web address the build "
+                 "was configured with (ctest sets it)")
+
+
 def main():
     if sys.argv[1:] == ["--gruppen"]:
         print("\n".join(GRUPPEN))
         return
+    homepage_given("dialog.py")
     group, cmd = sys.argv[1], sys.argv[2:]
     windows = cmd[0].endswith(".exe")  # a Windows build, under wine
     cmd = cmd[1:] + cmd[:1]  # emulator first, then the program

@@ -23,7 +23,8 @@ Keys typed before wine's console reads for the first time arrive mangled
 console has put the terminal into its own mode, which it does when the
 program reads.
 
-Usage: konsole_wine.py WINE PROGRAM    (WINEPREFIX from the environment)
+Usage: konsole_wine.py WINE PROGRAM    (WINEPREFIX and TASTWERK_HOMEPAGE, the
+       build's web address, from the environment)
 """
 import difflib
 import os
@@ -36,7 +37,7 @@ import termios
 import time
 from collections import namedtuple
 
-from dialog import ENDE, transcript
+from dialog import ENDE, homepage_given, transcript
 
 # Wine's PAUSE prompt; the locale is set for the pane, so that it is this one.
 PAUSE = "Press any key to continue..."
@@ -223,6 +224,7 @@ def pruefen(fall, cmd, ordner):
 
 def main():
     wine, programm = sys.argv[1:3]
+    homepage_given("konsole_wine.py")
     if not shutil.which("tmux"):
         sys.exit("konsole_wine.py: tmux is missing (Debian package tmux)")
     fehler = []

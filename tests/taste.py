@@ -5,8 +5,11 @@ is the program's controlling terminal).
 - One key, without Enter, ends the wait: exit 0, the key not echoed, the
   terminal's settings exactly as before.
 - Ctrl-C during the wait: death by SIGINT, the settings restored; so too
-  every other signal that ends the program (a few of them: SIGPIPE, timers,
-  SIGUSR1...).
+  every other signal of the wait's table (all but SIGTSTP), the real-time
+  ones included. A signal ignored by whoever started the program (SIGHUP
+  under nohup) stays ignored: the wait goes on, and a key ends it.
+- A key pressed while the prompt is being written (strace holds the write
+  back) ends the wait: the one-key mode is on before the prompt goes out.
 - The prompt cannot be written (strace makes its write fail): the output
   error, status 1, the settings restored; with SIGPIPE as from a pipe whose
   reader has gone: death by SIGPIPE, the settings restored.
@@ -22,6 +25,7 @@ Usage: taste.py PROGRAM [EMULATOR...]
 """
 import fcntl
 import os
+import resource
 import select
 import shutil
 import signal
@@ -43,14 +47,20 @@ ANSWERS = b"0\n" * 6 + b"n\na\n"
 
 
 class Terminal:
-    def __init__(self, cmd, **kw):
+    def __init__(self, cmd, child_setup=None, **kw):
+        """child_setup: called in the child before the program starts."""
         self.master, self.slave = os.openpty()
         self.before = termios.tcgetattr(self.slave)
         self.out = b""
+
+        def setup():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if child_setup:
+                child_setup()
+
         self.proc = subprocess.Popen(
             cmd, stdin=self.slave, stdout=self.slave, stderr=self.slave,
-            start_new_session=True,
-            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0), **kw)
+            start_new_session=True, preexec_fn=setup, **kw)
 
     def read(self, seconds):
         end = time.monotonic() + seconds
@@ -71,6 +81,10 @@ class Terminal:
         """Answers the whole dialogue, then waits for the key wait in the
         one-key mode; False if it does not come."""
         os.write(self.master, ANSWERS)
+        return self.key_wait_reached()
+
+    def key_wait_reached(self):
+        """Waits for the key wait in the one-key mode, the answers given."""
         return self.wait_for(lambda t: PROMPT in t.out and t.raw())
 
     def no_key_wait(self):
@@ -110,6 +124,84 @@ def key_wait(prog, key, nonblocking=False):
         fails.append("the program cleared O_NONBLOCK")
     rc, after = t.finish()
     return t, rc, after, fails
+
+
+# ---- Signals at the wait ---------------------------------------------------------
+# The key wait's table of caught signals (src/konsole_posix.cpp), by name,
+# and then the real-time range; SIGTSTP, which stops the program instead,
+# has cases of its own.
+CAUGHT = ["INT", "QUIT", "TERM", "HUP", "PIPE", "ALRM", "VTALRM", "PROF", "XCPU", "XFSZ",
+          "USR1", "USR2", "SEGV", "BUS", "FPE", "ILL", "TRAP", "SYS", "ABRT"]
+CAUGHT_LINUX = ["POLL", "PWR", "STKFLT"]
+AT_ONCE = 8  # programs waiting side by side: each one only waits
+
+
+def caught_signals(real_time):
+    """(name, number) for each signal of the table, with the real-time range
+    if real_time."""
+    names = CAUGHT + (CAUGHT_LINUX if sys.platform.startswith("linux") else [])
+    table = [("SIG" + n, getattr(signal, "SIG" + n)) for n in names]
+    if real_time:
+        table += [(f"SIGRTMIN+{s - signal.SIGRTMIN}", s)
+                  for s in range(signal.SIGRTMIN, signal.SIGRTMAX + 1)]
+    return table
+
+
+def no_core():
+    # Faults and SIGQUIT end the program with a core by default: none here.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def signals_at_wait(prog, table):
+    """Each signal of table sent at the key wait: death by that signal, with
+    the terminal's settings restored. Several programs wait at a time."""
+    # Under the sanitizers SIGSEGV, SIGBUS and SIGFPE have the sanitizer's
+    # handler, which the wait leaves in place; without it the wait catches
+    # them as the others.
+    env = asan_env("handle_segv=0:handle_sigbus=0:handle_sigfpe=0")
+    fails = []
+    for first in range(0, len(table), AT_ONCE):
+        runs = [(name, sig, Terminal(command(prog), child_setup=no_core, env=env))
+                for name, sig in table[first:first + AT_ONCE]]
+        for _, _, t in runs:
+            os.write(t.master, ANSWERS)
+        for name, sig, t in runs:
+            if t.key_wait_reached():
+                os.kill(t.proc.pid, sig)
+            else:
+                fails.append(f"[{name} at the wait] {t.no_key_wait()}")
+        for name, sig, t in runs:
+            rc, after = t.finish(tail=0)
+            if rc != -sig:
+                fails.append(f"[{name} at the wait] exit status {rc}, want death by {name}")
+            if after != t.before:
+                fails.append(f"[{name} at the wait] terminal settings not restored")
+    return fails
+
+
+def ignored_hangup(prog):
+    """SIGHUP ignored by whoever started the program (as nohup does) stays
+    ignored at the wait: it changes nothing there, and a key then ends the
+    wait as ever."""
+    t = Terminal(command(prog),
+                 child_setup=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+    if not t.to_key_wait():
+        t.finish(1)
+        return [t.no_key_wait()]
+    os.kill(t.proc.pid, signal.SIGHUP)
+    t.read(0.3)
+    fails = []
+    if t.proc.poll() is not None:
+        fails.append(f"SIGHUP ended the program: exit status {t.proc.returncode}")
+    elif not t.raw():
+        fails.append("SIGHUP ended the one-key mode")
+    os.write(t.master, b"x")
+    rc, after = t.finish()
+    if rc != 0:
+        fails.append(f"exit status {rc} after the key, want 0")
+    if after != t.before:
+        fails.append("terminal settings changed")
+    return fails
 
 
 def arrow_key(prog):
@@ -191,6 +283,20 @@ def orphaned_ctrl_z(prog):
     return fails
 
 
+def asan_env(options):
+    """The environment with options added to ASAN_OPTIONS: for a build with
+    the sanitizers; harmless for one without."""
+    return dict(os.environ,
+                ASAN_OPTIONS=":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), options))))
+
+
+def strace_terminal(log, *args):
+    """A terminal running strace with args, logged to log. The sanitizers'
+    leak check cannot work under ptrace and would end a sound run with
+    status 1: it is off."""
+    return Terminal(["strace", "-o", log, *args], env=asan_env("detect_leaks=0"))
+
+
 def strace_usable():
     """Why strace cannot run the prompt write cases here, or None."""
     if EMULATOR:
@@ -207,7 +313,7 @@ def prompt_write(prog, tmp):
     """The number of the write that carries the prompt (1 for the first),
     counted in a run under strace that ends with a key."""
     log = os.path.join(tmp, "writes")
-    t = Terminal(["strace", "-o", log, "-e", "trace=write", "-s", "64", prog])
+    t = strace_terminal(log, "-e", "trace=write", "-s", "64", prog)
     ok = t.to_key_wait()
     os.write(t.master, b"x")
     t.finish()
@@ -224,8 +330,7 @@ def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
     inject says; checks the exit status, the message and the terminal
     afterwards. Returns failure texts."""
     log = os.path.join(tmp, "injected")
-    t = Terminal(["strace", "-o", log, "-e", "trace=write",
-                  "-e", f"inject=write:{inject}:when={n}", prog])
+    t = strace_terminal(log, "-e", "trace=write", "-e", f"inject=write:{inject}:when={n}", prog)
     os.write(t.master, ANSWERS)
     rc, after = t.finish()
     fails = []
@@ -239,6 +344,36 @@ def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
         fails.append(f"no output error message; output tail {t.out[-200:]!r}")
     if after != t.before:
         fails.append("terminal settings not restored")
+    return fails
+
+
+def key_during_prompt(prog, tmp, n):
+    """A key pressed while the prompt is being written ends the wait: the
+    one-key mode, whose switch discards pending input, is on before the
+    prompt goes out. strace holds the prompt's write (write n) back for
+    1.5 s; the key comes meanwhile."""
+    log = os.path.join(tmp, "delayed")
+    t = strace_terminal(log, "-e", "trace=write",
+                        "-e", f"inject=write:delay_enter=1500000:when={n}", prog)
+    os.write(t.master, ANSWERS)
+    fails = []
+    # The closing lines' last line end is out: the held-back prompt is next.
+    if not t.wait_for(lambda t: b"vorbei:\r\n" in t.out and t.out.endswith(b"\r\n\r\n")):
+        fails.append(f"no closing lines; output tail {t.out[-200:]!r}")
+    t.read(0.3)
+    if PROMPT in t.out:
+        fails.append("the prompt was out before the key: its write was not held back")
+    os.write(t.master, b"x")
+    try:
+        t.proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        fails.append("the key pressed while the prompt was written was lost: still waiting")
+        os.write(t.master, b"y")
+    rc, after = t.finish()
+    if rc != 0:
+        fails.append(f"exit status {rc}, want 0")
+    if after != t.before:
+        fails.append("terminal settings changed")
     return fails
 
 
@@ -357,24 +492,29 @@ def main():
             continue
         fails += [f"[Ctrl-Z under {shell}] {x}" for x in ctrl_z(prog, path)]
 
-    # Every signal that can end the program at the wait: death by that
+    # The terminal's keys for signals that end the program: death by that
     # signal, with the terminal restored.
-    signals = [("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT)]
-    signals += [(s.name, s, s) for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE, signal.SIGALRM,
-                                         signal.SIGUSR1, signal.SIGXCPU)]
-    for name, key, sig in signals:
+    for name, key, sig in (("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT)):
         t, rc, after, f = key_wait(prog, key)
         fails += [f"[{name} at the wait] {x}" for x in f]
         if rc != -sig:
             fails.append(f"[{name} at the wait] exit status {rc}, want death by {sig.name}")
         if after != t.before:
             fails.append(f"[{name} at the wait] terminal settings not restored")
+    # Every signal of the wait's table, sent. Under qemu-user (7.2) the
+    # real-time signals 34 and 35 end the program before it can restore the
+    # terminal: under an emulator the table goes without the real-time range.
+    if EMULATOR:
+        print("taste: note: the real-time signals are not sent: under qemu-user "
+              "some of them (34, 35) end the program before it can restore the terminal")
+    fails += signals_at_wait(prog, caught_signals(real_time=not EMULATOR))
+    fails += [f"[SIGHUP ignored] {x}" for x in ignored_hangup(prog)]
 
     # The prompt's write fails: with EPIPE alone (as where SIGPIPE is
     # ignored), and with SIGPIPE as well (as from a pipe whose reader has gone).
     why_not = strace_usable()
     if why_not:
-        print(f"taste: note: the failing prompt write is not tested: {why_not}")
+        print(f"taste: note: the failing and the slow prompt write are not tested: {why_not}")
     else:
         tmp = tempfile.mkdtemp()
         try:
@@ -384,6 +524,8 @@ def main():
                     ("SIGPIPE", "error=EPIPE:signal=SIGPIPE", -signal.SIGPIPE, None)):
                 fails += [f"[prompt write fails, {name}] {x}"
                           for x in prompt_write_fails(prog, tmp, n, inject, want_rc, want_err)]
+            fails += [f"[key while the prompt is written] {x}"
+                      for x in key_during_prompt(prog, tmp, n)]
         finally:
             shutil.rmtree(tmp)
 

@@ -5,7 +5,8 @@
 #
 #   wine32.sh pruefen BUILD   installs what is missing, makes the prefix
 #                             BUILD/wine32 and runs the sample of cases on
-#                             BUILD/tastwerk_ohne_pause.exe
+#                             BUILD/tastwerk_ohne_pause.exe (with the web
+#                             address BUILD was configured with)
 #   wine32.sh lauf PREFIX EXE [ARG...]
 #                             runs EXE in PREFIX, standard streams passed on
 set -eu
@@ -54,6 +55,9 @@ pruefen)
   installieren
   prefix_machen "$build/wine32"
   exe=$build/tastwerk_ohne_pause.exe
+  # The web address the build prints, for the closing lines.
+  TASTWERK_HOMEPAGE=$(sed -n 's/^TASTWERK_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+  export TASTWERK_HOMEPAGE
   if ! python3 "$hier/dialog.py" stichprobe "$exe" sh "$0" lauf "$build/wine32"; then
     echo "wine32.sh: the 32-bit program failed under the emulator (qemu-i386 $(qemu-i386 --version | head -n 1), wine $(/usr/lib/wine/wine64 --version))." >&2
     echo "wine32.sh: a case whose stdout is empty and whose status is neither 0 nor 1 means the emulator did not start it; see the lines above." >&2
