@@ -1094,15 +1094,24 @@ const CASES = [
       fs.rmSync(path.dirname(file), { recursive: true });
     },
   },
-  {
-    name: "a browser without WebAssembly: the sentence in the status line",
-    init: () => {
+  ...[
+    ["a browser without WebAssembly", () => {
       delete window.WebAssembly;
-    },
+    }],
+    // As a policy that does not allow it refuses it: the compiler's error,
+    // which the browser also reports on the console.
+    ["a browser that refuses WebAssembly", () => {
+      const refuse = () => Promise.reject(new WebAssembly.CompileError("refused by the page's policy"));
+      WebAssembly.compile = WebAssembly.instantiate = WebAssembly.compileStreaming = WebAssembly.instantiateStreaming = refuse;
+    }],
+  ].map(([name, init]) => ({
+    name: `${name}: the sentence in the status line`,
+    init,
+    refused: /refused by the page's policy/,
     check: async (page, fails) => {
       await expectShown(page, fails, () => document.getElementById("status").textContent.trim(), null, NO_WASM, "#status");
     },
-  },
+  })),
 ];
 
 // ---- Running them ---------------------------------------------------------------------
@@ -1126,7 +1135,7 @@ async function runOn(page, c, fails) {
     await page.setViewportSize(c.viewport);
   }
   const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("pageerror", (e) => !(c.refused && c.refused.test(e.message)) && errors.push(e.message));
   page.on("console", (m) => m.type() === "error" && !(c.refused && c.refused.test(m.text())) &&
           errors.push(m.text()));
   page.on("dialog", (d) => {
