@@ -471,7 +471,11 @@ async function echoed(page) {
 }
 
 async function waitEchoed(page, n) {
-  await page.waitForFunction((k) => document.querySelectorAll("#ausgabe .eingabe").length === k, n);
+  try {
+    await page.waitForFunction((k) => document.querySelectorAll("#ausgabe .eingabe").length === k, n, { timeout: 10000 });
+  } catch (e) {
+    throw new Error(`waited for ${n} echoed lines, the page shows ${(await echoed(page)).join("|")}`);
+  }
 }
 
 async function waitStatus(page) {
