@@ -616,8 +616,11 @@
   // modifier alone, and a key held down since before the wait.
   const keine_taste = ["Tab", "Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn", "NumLock"];
   eingabe.addEventListener("keydown", function (e) {
-    if (lauf && lauf.taste && !e.repeat && !keine_taste.includes(e.key)) {
-      e.preventDefault();
+    if (!lauf || !lauf.taste || keine_taste.includes(e.key)) {
+      return;
+    }
+    e.preventDefault();  // a held Enter would send the form
+    if (!e.repeat) {
       lauf.taste_gedrueckt();
     }
   });
@@ -638,7 +641,7 @@
       const b = element_anhaengen(feld, "button", "antworttaste", zeichen);
       b.type = "button";
       b.dataset.zeichen = zeichen;
-      b.setAttribute("aria-label", name);
+      b.setAttribute("aria-label", zeichen + ": " + name);
       b.title = name;
       b.addEventListener("click", function () {
         if (lauf && lauf.taste) {
@@ -805,14 +808,20 @@
   }
 
   $("werkseinstellung").addEventListener("click", function () {
-    belegung_setzen(werkseinstellung());
+    if (tafeln) {
+      belegung_setzen(werkseinstellung());
+    }
   });
   $("alles-aus").addEventListener("click", function () {
-    belegung_setzen(tafeln.plaetze.map(() => 0));
+    if (tafeln) {
+      belegung_setzen(tafeln.plaetze.map(() => 0));
+    }
   });
   $("nur-abweichende").addEventListener("change", function () {
     speichern("nur-abweichende", $("nur-abweichende").checked);
-    tabelle_rechnen();
+    if (tafeln) {
+      tabelle_rechnen();
+    }
   });
 
   // ---- CV lines taken into the table ---------------------------------------------------------
@@ -821,6 +830,9 @@
   // CV the table does not have, a value outside 0 to 1023 or one CV with
   // two values refuses the whole text.
   $("cv-uebernehmen").addEventListener("click", function () {
+    if (!tafeln) {
+      return;
+    }
     const zeilen = $("cv-zeilen").value.split(/\r\n|\r|\n/);
     const werte = new Map();
     const zeile_von = new Map();
@@ -1016,7 +1028,7 @@
   // dialogue's typed lines, or the table's answers.
   $("antworten-speichern").addEventListener("click", function () {
     const zeilen = ansicht === "tabelle"
-      ? tabellen_antworten($("nur-abweichende").checked ? "w" : "a")
+      ? (tafeln ? tabellen_antworten($("nur-abweichende").checked ? "w" : "a") : [])
       : (lauf && lauf.tastatur ? lauf.zeilen : []);
     if (zeilen.length === 0) {
       meldung.textContent = "Noch keine Antworten zum Speichern.";
@@ -1101,19 +1113,23 @@
   }
 
   // ---- Start ---------------------------------------------------------------------------------
-  // One instance that runs nothing hands over the program's tables.
+  // The view at once, so that the dialogue's run takes what is typed from
+  // the first moment; one instance that runs nothing hands over the
+  // program's tables, and the table and the answer keys follow.
   if (typeof WebAssembly !== "object") {
     status.textContent = ohne_wasm;
     status.className = "abbruch";
     return;
   }
+  $("nur-abweichende").checked = gespeichert("nur-abweichende", false) === true;
+  ansicht_zeigen(gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
   const erste = { ablage: ablage, noInitialRun: true, terminal: {} };
   Tastwerk(erste).then(function (m) {
     tafeln = JSON.parse(m.UTF8ToString(m._seite_tafeln()));
     antworttasten_bauen();
-    $("nur-abweichende").checked = gespeichert("nur-abweichende", false) === true;
     tabelle_bauen();
-    ansicht_zeigen(gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
+    ergebnis_zeigen();
+    knoepfe_stellen();
   }, function () {
     status.textContent = ohne_wasm;
     status.className = "abbruch";
