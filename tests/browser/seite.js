@@ -1,27 +1,32 @@
 #!/usr/bin/env node
-// Browser tests: the page (tastwerk.html) opened from disk in Debian's
-// chromium, driven by Playwright, one browser for the whole table of cases.
+// Browser tests: the page (tastwerk.html) opened from disk in one browser
+// engine, driven by Playwright, one browser for the whole table of cases.
 // Each case's input also goes to the Linux test build of the same sources
 // (tastwerk_ohne_pause), whose output the page must show: its standard
 // output byte for byte (the text of #ausgabe without the typed lines and
 // the hints), the hints where the combined stream (2>&1) has them, and the
-// exit status. Every request the page makes is refused and counted: there
-// must be none.
+// exit status. The page must make no request: every attempt breaks its
+// content security policy (default-src 'none'), whose reports the page
+// collects in every engine; Chromium also refuses and counts each request.
 //
-// Usage: node seite.js OHNE_PAUSE.html MIT_PAUSE.html LINUX_PROGRAM [CHROMIUM]
+// Usage: node seite.js OHNE_PAUSE.html MIT_PAUSE.html LINUX_PROGRAM [BROWSER [ENGINE]]
 //   OHNE_PAUSE.html  the web build without the pauses, for most cases
 //   MIT_PAUSE.html   the page as released, for the pauses
+//   BROWSER, ENGINE  /usr/bin/chromium and chromium (the default), or
+//                    /usr/bin/firefox-esr and firefox
 "use strict";
-const { chromium } = require("playwright-core");
+const { chromium, firefox } = require("playwright-core");
 const { spawnSync } = require("child_process");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const { pathToFileURL } = require("url");
 
-const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium"] = process.argv.slice(2);
+const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium", engine = "chromium"] = process.argv.slice(2);
 const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFileURL(path.resolve(mitPause)).href };
 const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
+const DOWNLOADS = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-downloads-"));
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
@@ -110,6 +115,34 @@ async function waitPrompt(page) {
 async function pressAtEnd(page) {
   await waitPrompt(page);
   await page.keyboard.press("x");
+}
+
+// A file the page saves on a click: its name and bytes. Chromium tells
+// Playwright of the download. Firefox over BiDi saves a blob: download
+// without a navigation, and Playwright drops such a download's event; the
+// file is read from the downloads folder instead, emptied first, once it
+// stands complete (no .part file beside it) and unchanged for a moment.
+async function download(page, selector) {
+  if (engine === "chromium") {
+    const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
+    return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
+  }
+  for (const f of fs.readdirSync(DOWNLOADS)) {
+    fs.rmSync(path.join(DOWNLOADS, f), { recursive: true, force: true });
+  }
+  await page.click(selector);
+  let last = "";
+  for (let waited = 0; waited < 10000; waited += 50) {
+    await new Promise((r) => setTimeout(r, 50));
+    const files = fs.readdirSync(DOWNLOADS);
+    const now = files.length === 1 && !files[0].endsWith(".part")
+      ? `${files[0]}/${fs.statSync(path.join(DOWNLOADS, files[0])).size}` : "";
+    if (now && now === last) {
+      return { name: files[0], data: fs.readFileSync(path.join(DOWNLOADS, files[0])) };
+    }
+    last = now;
+  }
+  throw new Error(`no download after clicking ${selector}: ${fs.readdirSync(DOWNLOADS).join(", ")}`);
 }
 
 async function load(page, bytes, name) {
@@ -209,10 +242,9 @@ const CASES = [
     input: Buffer.concat([BOM8, Buffer.from("v \u00e4 0\n0\n0\n0\n0\n0\nn\nw\n")]),
     file: "antworten.txt",
     check: async (page, fails, ref) => {
-      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#speichern")]);
-      const saved = fs.readFileSync(await download.path(), "latin1");
-      expect(fails, download.suggestedFilename() === "tastwerk-ergebnis.txt",
-             `saved as ${download.suggestedFilename()}`);
+      const file = await download(page, "#speichern");
+      const saved = file.data.toString("latin1");
+      expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
       expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
     },
   },
@@ -320,6 +352,16 @@ const CASES = [
 ];
 
 // ---- Running them ---------------------------------------------------------------------
+// Every report of the page's content security policy, from the start of
+// the page: any request the page tried (its default-src 'none' refuses
+// each one), and anything else the policy stopped.
+function watchPolicy() {
+  window.verweigert = [];
+  document.addEventListener("securitypolicyviolation", (e) => {
+    verweigert.push(`${e.effectiveDirective} ${e.blockedURI}`);
+  });
+}
+
 async function runCase(context, c) {
   const fails = [];
   const page = await context.newPage();
@@ -333,6 +375,7 @@ async function runCase(context, c) {
     errors.push(`dialog: ${d.message()}`);
     d.dismiss();
   });
+  await page.addInitScript(watchPolicy);
   await page.addInitScript(watchIntroduction);
   await page.goto(SEITE[c.page || "ohne"]);
   if (c.file) {
@@ -355,26 +398,70 @@ async function runCase(context, c) {
     await c.check(page, fails, ref, seen);
   }
   expect(fails, errors.length === 0, `errors in the page: ${errors.join("; ")}`);
+  const refused = await page.evaluate(() => window.verweigert);
+  expect(fails, refused.length === 0, `refused by the page's policy: ${refused.slice(0, 5).join("; ")}`);
   await page.close();
   return fails;
 }
 
-async function main() {
-  const browser = await chromium.launch({
+// The policy's reports seen working in this engine: a request that the
+// page itself does not make, tried from inside it, must be reported.
+async function policyReports(context) {
+  const page = await context.newPage();
+  await page.addInitScript(watchPolicy);
+  await page.goto(SEITE.ohne);
+  await page.evaluate(() => { new Image().src = "https://tastwerk.invalid/bild.png"; });
+  await page.waitForFunction(() => window.verweigert.length > 0, null, { timeout: 5000 }).catch(() => {});
+  const refused = await page.evaluate(() => window.verweigert);
+  await page.close();
+  return refused.some((r) => r.startsWith("img-src https://tastwerk.invalid/"));
+}
+
+// ---- The engines --------------------------------------------------------------------
+// chromium: Debian's chromium over the DevTools protocol; its requests are
+// also refused and counted by Playwright.
+// firefox: Debian's firefox-esr over WebDriver BiDi, Playwright's
+// "moz-firefox" channel, which Playwright calls experimental. Debian's ESR
+// cannot be pinned, so an update may break this run rather than the page.
+// Then: compare the version printed first with the one of the last good
+// run; rerun with DEBUG=pw:protocol to see the BiDi message that fails;
+// look for a newer playwright-core whose release notes name that Firefox
+// and pin it in package.json and package-lock.json (npm install
+// playwright-core@VERSION), then run the chromium test too. Meanwhile
+// cmake -DTASTWERK_FIREFOX= leaves the test out.
+const ENGINES = {
+  chromium: () => chromium.launch({
     executablePath: browserPath,
+    downloadsPath: DOWNLOADS,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  }),
+  firefox: () => firefox.launch({
+    channel: "moz-firefox",
+    executablePath: browserPath,
+    downloadsPath: DOWNLOADS,
+  }),
+};
+
+async function main() {
+  const browser = await ENGINES[engine]();
+  console.log(`${engine} ${browser.version()}`);
   const context = await browser.newContext({ acceptDownloads: true });
   await context.grantPermissions(["clipboard-read", "clipboard-write"]);
   const pages = Object.values(SEITE);
   const requests = [];
-  context.on("request", (r) => pages.includes(r.url()) || requests.push(r.url()));
-  await context.route("**/*", (r) => (pages.includes(r.request().url()) ? r.continue() : r.abort()));
+  if (engine === "chromium") {
+    context.on("request", (r) => pages.includes(r.url()) || requests.push(r.url()));
+    await context.route("**/*", (r) => (pages.includes(r.request().url()) ? r.continue() : r.abort()));
+  }
   context.setDefaultTimeout(30000);
 
-  let failed = 0;
+  let failed = 0, ran = 0;
   for (const c of CASES) {
+    if (c.only && c.only !== engine) {
+      console.log(`skip ${c.name} (only in ${c.only})`);
+      continue;
+    }
     let fails;
     try {
       fails = await runCase(context, c);
@@ -385,14 +472,18 @@ async function main() {
     for (const f of fails) {
       console.log(`     ${f}`);
     }
+    ran++;
     failed += fails.length ? 1 : 0;
   }
-  const noRequests = requests.length === 0;
+  const reports = await policyReports(context);
+  const noRequests = requests.length === 0 && reports;
   console.log(`${noRequests ? "ok  " : "FAIL"} no request beyond the page itself` +
-              (noRequests ? "" : `: ${requests.slice(0, 5).join(" ")}`));
+              (reports ? "" : ": the policy's report of a tried request did not come") +
+              (requests.length ? `: ${requests.slice(0, 5).join(" ")}` : ""));
   failed += noRequests ? 0 : 1;
   await browser.close();
-  console.log(`browser: ${CASES.length + 1} case(s), ${failed} failure(s)`);
+  fs.rmSync(DOWNLOADS, { recursive: true, force: true });
+  console.log(`browser (${engine}): ${ran + 1} case(s), ${failed} failure(s), ${CASES.length - ran} skipped`);
   process.exit(failed ? 1 : 0);
 }
 
