@@ -27,6 +27,7 @@ const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFi
 const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
 const DOWNLOADS = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-downloads-"));
+process.on("exit", () => fs.rmSync(DOWNLOADS, { recursive: true, force: true }));
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
@@ -405,15 +406,17 @@ async function runCase(context, c) {
 }
 
 // The policy's reports seen working in this engine: a request that the
-// page itself does not make, tried from inside it, must be reported.
-async function policyReports(context) {
+// page itself does not make, tried from inside it, must be reported. In a
+// context of its own, where no request is counted.
+async function policyReports(browser) {
+  const context = await browser.newContext();
   const page = await context.newPage();
   await page.addInitScript(watchPolicy);
   await page.goto(SEITE.ohne);
   await page.evaluate(() => { new Image().src = "https://tastwerk.invalid/bild.png"; });
   await page.waitForFunction(() => window.verweigert.length > 0, null, { timeout: 5000 }).catch(() => {});
   const refused = await page.evaluate(() => window.verweigert);
-  await page.close();
+  await context.close();
   return refused.some((r) => r.startsWith("img-src https://tastwerk.invalid/"));
 }
 
@@ -475,14 +478,13 @@ async function main() {
     ran++;
     failed += fails.length ? 1 : 0;
   }
-  const reports = await policyReports(context);
+  const reports = await policyReports(browser);
   const noRequests = requests.length === 0 && reports;
   console.log(`${noRequests ? "ok  " : "FAIL"} no request beyond the page itself` +
               (reports ? "" : ": the policy's report of a tried request did not come") +
               (requests.length ? `: ${requests.slice(0, 5).join(" ")}` : ""));
   failed += noRequests ? 0 : 1;
   await browser.close();
-  fs.rmSync(DOWNLOADS, { recursive: true, force: true });
   console.log(`browser (${engine}): ${ran + 1} case(s), ${failed} failure(s), ${CASES.length - ran} skipped`);
   process.exit(failed ? 1 : 0);
 }
