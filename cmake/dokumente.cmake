@@ -10,8 +10,8 @@ if(WIN32)
     OUTPUT LIESMICH.txt
     COMMAND ${CMAKE_COMMAND} -DEIN=${CMAKE_CURRENT_SOURCE_DIR}/README.md
             -DAUS=${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/liesmich.cmake
-    DEPENDS README.md cmake/liesmich.cmake
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/skripte/liesmich.cmake
+    DEPENDS README.md cmake/skripte/liesmich.cmake
     VERBATIM)
   foreach(paar LICENSE:LIZENZ.txt paket/antworten.txt:antworten.txt)
     string(REPLACE ":" ";" paar ${paar})
@@ -21,8 +21,8 @@ if(WIN32)
       OUTPUT ${name}
       COMMAND ${CMAKE_COMMAND} -DEIN=${CMAKE_CURRENT_SOURCE_DIR}/${quelle}
               -DAUS=${CMAKE_CURRENT_BINARY_DIR}/${name}
-              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
-      DEPENDS ${quelle} cmake/crlf.cmake
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/skripte/crlf.cmake
+      DEPENDS ${quelle} cmake/skripte/crlf.cmake
       VERBATIM)
   endforeach()
   list(APPEND TASTWERK_DOKUMENTE ${CMAKE_CURRENT_BINARY_DIR}/LIESMICH.txt

@@ -22,7 +22,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "mit der Zentrale oder einem Programmiergeraet. Die Antworten koennen auch\n"
     "aus einer vorbereiteten Datei kommen.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_neu_packen.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/skripte/deb_neu_packen.cmake)
 
 # ---- Architecture and dependencies ------------------------------------------------
 # Natively cpack asks dpkg for the architecture and dpkg-shlibdeps for the

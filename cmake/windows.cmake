@@ -1,5 +1,5 @@
 # Everything about how tastwerk.exe is built, in one place; the toolchain
-# files (mingw-w64*.cmake) only name the compilers and wine.
+# files (toolchain/mingw-w64*.cmake) only name the compilers and wine.
 #
 # - Console layer: konsole_windows.cpp.
 # - Runs on a bare Windows: linked statically, so it needs nothing but the
@@ -12,7 +12,7 @@
 #   version: Explorer's Details tab shows them, and Windows runs the program
 #   as the user who starts it, as a program made for Windows 7 to 11.
 if(NOT MINGW)
-  message(FATAL_ERROR "tastwerk.exe is built with mingw-w64 (cmake/mingw-w64-i686.cmake)")
+  message(FATAL_ERROR "tastwerk.exe is built with mingw-w64 (cmake/toolchain/mingw-w64-i686.cmake)")
 endif()
 set(KONSOLE src/konsole_windows.cpp)
 

@@ -12,7 +12,8 @@
 
 // ---- Introduction ---------------------------------------------------------------------
 // Three parts with a pause after the first two: time to read the legend,
-// then the instructions, before the first prompt.
+// then the instructions, before the first prompt. The legend's list of
+// characters comes from the output character table.
 static const char* const legende[] = {
     "Tastwerk fuer ESU Decoder",
     "===========================================",
@@ -24,17 +25,6 @@ static const char* const legende[] = {
     "jeweiligen Taste geschaltet werden sollen.",
     "Dazu nutzen Sie die in der Klammer angegebenen Zeichen:",
     "",
-    "(v) fuer Licht vorne",
-    "(h) fuer Licht hinten",
-    "(1) fuer Aux 1",
-    "(2) fuer Aux 2",
-    "(3) fuer Aux 3",
-    "(4) fuer Aux 4",
-    "(5) fuer Aux 5",
-    "(6) fuer Aux 6",
-    "(7) fuer Aux 7",
-    "(8) fuer Aux 8",
-    "(0) fuer Eingabereihe beenden",
 };
 
 static const char* const anleitung[] = {
@@ -64,9 +54,21 @@ static void zeilen(const char* const (&text)[n])
         zeile(z);
 }
 
+// One line per output, from the output character table, then the end mark.
+static void zeichenliste()
+{
+    for (const Ausgang& a : ausgaenge) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%c) fuer %s", a.zeichen, a.name);
+        zeile(text);
+    }
+    zeile("(0) fuer Eingabereihe beenden");
+}
+
 static void einleitung()
 {
     zeilen(legende);
+    zeichenliste();
     konsole_pause();
     zeilen(anleitung);
     konsole_pause();

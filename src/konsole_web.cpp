@@ -14,11 +14,14 @@ extern "C" {
 long seite_lesen(char* ziel, std::size_t n);
 int seite_tastatur();
 void seite_taste();
+void seite_pause(int ms);
 }
 
+// The page decides how long: the dialogue's view waits, a run that only
+// computes the table's values does not.
 void konsole_pause()
 {
-    emscripten_sleep(TASTWERK_PAUSE_MS);
+    seite_pause(TASTWERK_PAUSE_MS);
 }
 
 long konsole_lesen(char* ziel, std::size_t n)

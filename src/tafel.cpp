@@ -61,8 +61,10 @@ const Platz tafel[anzahl_plaetze] = {
 };
 
 // ---- Output character table --------------------------------------------------------
-// Row k is bit k of a CV value; the introduction's legend lists the same order.
+// Row k is bit k of a CV value. The introduction's legend is printed from
+// this table, so an output is named in this one place.
 const Ausgang ausgaenge[anzahl_ausgaenge] = {
-    {'v', 1}, {'h', 2}, {'1', 4}, {'2', 8}, {'3', 16},
-    {'4', 32}, {'5', 64}, {'6', 128}, {'7', 256}, {'8', 512},
+    {'v', 1, "Licht vorne"}, {'h', 2, "Licht hinten"},
+    {'1', 4, "Aux 1"}, {'2', 8, "Aux 2"}, {'3', 16, "Aux 3"}, {'4', 32, "Aux 4"},
+    {'5', 64, "Aux 5"}, {'6', 128, "Aux 6"}, {'7', 256, "Aux 7"}, {'8', 512, "Aux 8"},
 };

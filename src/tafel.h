@@ -55,6 +55,7 @@ extern const Platz tafel[anzahl_plaetze];  // in dialogue order
 struct Ausgang {
     char zeichen;          // the one-character entry that names the output
     std::int32_t wert;     // its bit in the CV value
+    const char* name;      // as the legend names it
 };
 constexpr int anzahl_ausgaenge = 10;
 extern const Ausgang ausgaenge[anzahl_ausgaenge];

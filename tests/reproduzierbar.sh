@@ -20,10 +20,10 @@ bauen() {  # SOURCE_FOLDER [win]: the .deb in build; with win the zip in build-w
   cmake --build "$1/build" >/dev/null
   (cd "$1/build" && cpack -G DEB >/dev/null)
   if [ -n "${2:-}" ]; then
-    cmake -S "$1" -B "$1/build-win32" --toolchain "$1/cmake/mingw-w64-i686.cmake" \
+    cmake -S "$1" -B "$1/build-win32" --toolchain "$1/cmake/toolchain/mingw-w64-i686.cmake" \
       -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$1/build-win32" --target package >/dev/null
-    cmake -S "$1" -B "$1/build-web" --toolchain "$1/cmake/emscripten.cmake" \
+    cmake -S "$1" -B "$1/build-web" --toolchain "$1/cmake/toolchain/emscripten.cmake" \
       -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$1/build-web" --target package >/dev/null
   fi

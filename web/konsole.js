@@ -9,6 +9,8 @@
 //   tastatur()            true if the answers are typed, false from a file
 //   taste(weiter)         drops what was typed ahead and calls weiter() at
 //                         the next key press
+//   pause(ms, weiter)     calls weiter() after the introduction's pause: ms
+//                         milliseconds later, or at once
 // Property names are quoted so that no minifier renames them.
 
 mergeInto(LibraryManager.library, {
@@ -70,6 +72,16 @@ mergeInto(LibraryManager.library, {
   seite_tastatur__sig: 'i',
   seite_tastatur: function() {
     return Module['terminal']['tastatur']() ? 1 : 0;
+  },
+
+  seite_pause__deps: ['$warten'],
+  seite_pause__sig: 'vi',
+  seite_pause: function(ms) {
+    warten(function(antwort) {
+      Module['terminal']['pause'](ms, function() {
+        antwort(0);
+      });
+    });
   },
 
   seite_taste__deps: ['$warten'],

@@ -1,10 +1,21 @@
 // Inside the program's module, before it starts (emcc --pre-js). The
 // WebAssembly sits in this very file as a data: address (SINGLE_FILE), and
 // emscripten would fetch() it from there: a request, which the page makes
-// none of. Decoded and instantiated here instead.
+// none of. Decoded and compiled here instead, once for the page: every run
+// is a fresh instance of the same compiled module (Module.ablage, an object
+// the page keeps, holds the compilation).
 Module['instantiateWasm'] = function(importe, fertig) {
-  WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), importe).then(function(r) {
-    fertig(r['instance'], r['module']);
-  }, abort);
+  var ablage = Module['ablage'] || {};
+  if (!ablage['modul']) {
+    ablage['modul'] = WebAssembly.compile(tryParseAsDataURI(wasmBinaryFile));
+  }
+  ablage['modul'].then(function(modul) {
+    return WebAssembly.instantiate(modul, importe).then(function(instanz) {
+      fertig(instanz, modul);
+    });
+  }).catch(function(e) {
+    ablage['fehler'] = true;
+    abort(e);
+  });
   return {};
 };

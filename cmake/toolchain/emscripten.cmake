@@ -1,5 +1,5 @@
 # The web build (tastwerk.html) with Debian's emscripten (package
-# emscripten): cmake -S . -B build-web --toolchain cmake/emscripten.cmake
+# emscripten): cmake -S . -B build-web --toolchain cmake/toolchain/emscripten.cmake
 #
 # emcc minifies the program's JavaScript with node and the parser acorn,
 # which Debian installs in /usr/share/nodejs. Debian's own node looks there
