@@ -211,7 +211,9 @@ function expect(fails, ok, what) {
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
 // page; check: more to look at afterwards. Typed runs end with one key at
-// the final wait unless run says otherwise.
+// the final wait unless run says otherwise. refused: the console errors and
+// policy reports that the case causes on purpose; only: the one engine the
+// case runs in (others say it is skipped).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer, focus in the input line, CV lines copied",
@@ -304,7 +306,8 @@ const CASES = [
   {
     name: "an injected inline handler does not run and is reported; each page's policy names its own scripts",
     input: lines(SHORT),
-    refused: /^Executing inline event handler violates .*Content Security Policy/,
+    // as Chromium's console, Firefox's console and the policy's report say it
+    refused: /^Executing inline event handler violates .*Content Security Policy|\(script-src-attr\)|^script-src-attr inline$/,
     run: async (page, fails) => {
       const seen = await page.evaluate(injectHandler);
       expect(fails, !seen.ran, "the injected handler ran");
@@ -430,9 +433,9 @@ async function runCase(context, c) {
     await page.setViewportSize(c.viewport);
   }
   const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  page.on("console", (m) => m.type() === "error" && !(c.refused && c.refused.test(m.text())) &&
-          errors.push(m.text()));
+  const unexpected = (text) => !(c.refused && c.refused.test(text));
+  page.on("pageerror", (e) => unexpected(e.message) && errors.push(e.message));  // Firefox's policy errors too
+  page.on("console", (m) => m.type() === "error" && unexpected(m.text()) && errors.push(m.text()));
   page.on("dialog", (d) => {
     errors.push(`dialog: ${d.message()}`);
     d.dismiss();
@@ -460,7 +463,7 @@ async function runCase(context, c) {
     await c.check(page, fails, ref, seen);
   }
   expect(fails, errors.length === 0, `errors in the page: ${errors.join("; ")}`);
-  const refused = await page.evaluate(() => window.verweigert);
+  const refused = (await page.evaluate(() => window.verweigert)).filter(unexpected);
   expect(fails, refused.length === 0, `refused by the page's policy: ${refused.slice(0, 5).join("; ")}`);
   await page.close();
   return fails;
