@@ -322,9 +322,61 @@ async function runCase(c) {
   }
   const probe = await inPage(() => window.sonde);
   expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
+  await forget();
   if (c.frame) {
     await frame(null);
   }
+  return fails;
+}
+
+// The page keeps its view and its table in the browser: the next case
+// starts from a first visit.
+async function forget() {
+  await inPage(() => localStorage.clear());
+}
+
+// The table's round trip: outputs ticked in the table view, the answers
+// saved, and that file run through the Linux program gives the values
+// the table shows.
+const TICKED = ["F0 rueckwaerts: Aux 3", "F3 vorwaerts: Aux 2", "F3 vorwaerts: Aux 5",
+                "im Stand vorwaerts: Licht hinten", "bei Fahrt rueckwaerts: Aux 8"];
+
+// The table's values as the listing's lines, in the listing's order.
+function tableValues() {
+  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
+    .sort((a, b) => a.dataset.cv - b.dataset.cv)
+    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
+}
+
+async function tableRoundTrip() {
+  const fails = [];
+  await open(PAGE);
+  await click("#ansicht-tabelle");
+  await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
+  for (const box of TICKED) {
+    const css = `input[aria-label="${box}"]`;
+    const before = await inPage((b) => document.querySelector(b).checked, css);
+    await click(css);
+    expect(fails, await inPage((b) => document.querySelector(b).checked, css) !== before, `${box} did not change`);
+  }
+  const file = await download("#antworten-speichern");
+  const text = file.data.toString("latin1");
+  expect(fails, file.name === "tastwerk-antworten.txt", `saved as ${file.name}`);
+  expect(fails, /^[^\ufeff]([^\r\n]*\r\n)+$/.test(text) && text.endsWith("\r\na\r\n"),
+         `saved ${JSON.stringify(text.slice(0, 80))}...${JSON.stringify(text.slice(-20))}`);
+  const ref = reference(file.data);
+  const want = ref.out.split("\n").filter((l) => l.startsWith("In CV ")).join("\n");
+  expect(fails, ref.rc === 0 && want.split("\n").length === 36, `the Linux program: status ${ref.rc}, ${want.split("\n").length} CV lines`);
+  // The table's newest run may still be on its way.
+  await until("the table's values to match", `function (w) { return (${tableValues})() === w; }`, want).catch(() => {});
+  const shownValues = await inPage(tableValues);
+  expect(fails, shownValues === want, `the table shows ${firstDifference(shownValues, want)}`);
+  const changed = await inPage((names) => names.every((n) => document.querySelector(`input[aria-label="${n}"]`)
+    .closest("tr").classList.contains("abweichend")), TICKED);
+  expect(fails, changed, "a row ticked differently keeps its factory value");
+  const probe = await inPage(() => window.sonde);
+  expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
+  await forget();
   return fails;
 }
 
@@ -376,6 +428,8 @@ async function main() {
   let failed = 0;
   try {
     const named = [...CASES.map((c) => [c.name, () => runCase(c)]),
+                   ["table view: outputs ticked, the answers saved; the Linux program on them gives the values shown",
+                    tableRoundTrip],
                    ["the probe under either form of the policy reports errors and tried requests", () => probeWorks(html)]];
     for (const [name, f] of named) {
       let fails;
