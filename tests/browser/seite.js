@@ -1,32 +1,37 @@
 #!/usr/bin/env node
-// Browser tests: the page (tastwerk.html) opened from disk in Debian's
-// chromium, driven by Playwright, one browser for the whole table of cases.
+// Browser tests: the page (tastwerk.html) opened from disk in one browser
+// engine, driven by Playwright, one browser for the whole table of cases.
 // Each case's input also goes to the Linux test build of the same sources
 // (tastwerk_ohne_pause), whose output the page must show: its standard
 // output byte for byte (the text of #ausgabe without the typed lines and
 // the hints), the hints where the combined stream (2>&1) has them, and the
-// exit status. Every request the page makes is refused and counted: there
-// must be none. The table view's cases run the Linux program on the
-// answers the table stands for, and on the answer files the page saves.
+// exit status. The page must make no request: every attempt breaks its
+// content security policy (default-src 'none'), whose reports the page
+// collects in every engine; Chromium also refuses and counts each request.
+// The table view's cases run the Linux program on the answers the table
+// stands for, and on the answer files the page saves.
 //
-// Usage: node seite.js OHNE_PAUSE.html MIT_PAUSE.html LINUX_PROGRAM [CHROMIUM]
+// Usage: node seite.js OHNE_PAUSE.html MIT_PAUSE.html LINUX_PROGRAM [BROWSER [ENGINE]]
 //   OHNE_PAUSE.html  the web build without the pauses, for most cases
 //   MIT_PAUSE.html   the page as released, for the pauses
+//   BROWSER, ENGINE  /usr/bin/chromium and chromium (the default), or
+//                    /usr/bin/firefox-esr and firefox
 "use strict";
-const { chromium } = require("playwright-core");
+const { chromium, firefox } = require("playwright-core");
 const { spawnSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
-const path = require("path");
 const os = require("os");
+const path = require("path");
 const { pathToFileURL } = require("url");
 
-const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium"] = process.argv.slice(2);
+const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium", engine = "chromium"] = process.argv.slice(2);
 const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFileURL(path.resolve(mitPause)).href };
 const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
-const ENGINE = "chromium";  // a case with only: set runs in that engine alone
 const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+const DOWNLOADS = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-downloads-"));
+process.on("exit", () => fs.rmSync(DOWNLOADS, { recursive: true, force: true }));
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
@@ -145,6 +150,34 @@ async function waitPrompt(page) {
 async function pressAtEnd(page) {
   await waitPrompt(page);
   await page.keyboard.press("x");
+}
+
+// A file the page saves on a click: its name and bytes. Chromium tells
+// Playwright of the download. Firefox over BiDi saves a blob: download
+// without a navigation, and Playwright drops such a download's event; the
+// file is read from the downloads folder instead, emptied first, once it
+// stands complete (no .part file beside it) and unchanged for a moment.
+async function download(page, selector) {
+  if (engine === "chromium") {
+    const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
+    return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
+  }
+  for (const f of fs.readdirSync(DOWNLOADS)) {
+    fs.rmSync(path.join(DOWNLOADS, f), { recursive: true, force: true });
+  }
+  await page.click(selector);
+  let last = "";
+  for (let waited = 0; waited < 10000; waited += 50) {
+    await new Promise((r) => setTimeout(r, 50));
+    const files = fs.readdirSync(DOWNLOADS);
+    const now = files.length === 1 && !files[0].endsWith(".part")
+      ? `${files[0]}/${fs.statSync(path.join(DOWNLOADS, files[0])).size}` : "";
+    if (now && now === last) {
+      return { name: files[0], data: fs.readFileSync(path.join(DOWNLOADS, files[0])) };
+    }
+    last = now;
+  }
+  throw new Error(`no download after clicking ${selector}: ${fs.readdirSync(DOWNLOADS).join(", ")}`);
 }
 
 async function load(page, bytes, name) {
@@ -387,12 +420,6 @@ async function clickTo(page, from, to) {
   }
 }
 
-// A file the page saves: its name and bytes.
-async function download(page, selector) {
-  const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
-  return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
-}
-
 // A saved answer file as the console programs take it: its name, UTF-8
 // without a byte order mark, CR LF; its last answer.
 function expectAnswerFile(fails, saved, last, what) {
@@ -575,7 +602,9 @@ const BIG = entries(12 << 20);
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
 // page; check: more to look at afterwards. Typed runs end with one key at
-// the final wait unless run says otherwise.
+// the final wait unless run says otherwise. refused: the console errors and
+// policy reports that the case causes on purpose; only: the one engine the
+// case runs in (others say it is skipped).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer, focus in the input line, CV lines copied",
@@ -638,10 +667,9 @@ const CASES = [
     input: Buffer.concat([BOM8, Buffer.from("v \u00e4 0\n0\n0\n0\n0\n0\nn\nw\n")]),
     file: "antworten.txt",
     check: async (page, fails, ref) => {
-      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#speichern")]);
-      const saved = fs.readFileSync(await download.path(), "latin1");
-      expect(fails, download.suggestedFilename() === "tastwerk-ergebnis.txt",
-             `saved as ${download.suggestedFilename()}`);
+      const file = await download(page, "#speichern");
+      const saved = file.data.toString("latin1");
+      expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
       expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
       expect(fails, !(await usable(page, "#zurueck")), "Zurueck offered after a run from a file");
       expect(fails, !(await usable(page, "#antworten-speichern")), "answers offered for saving after a run from a file");
@@ -671,7 +699,8 @@ const CASES = [
   {
     name: "an injected inline handler does not run and is reported; each page's policy names its own scripts",
     input: lines(SHORT),
-    refused: /^Executing inline event handler violates .*Content Security Policy/,
+    // as Chromium's console, Firefox's console and the policy's report say it
+    refused: /^Executing inline event handler violates .*Content Security Policy|\(script-src-attr\)|^script-src-attr inline$/,
     run: async (page, fails) => {
       const seen = await page.evaluate(injectHandler);
       expect(fails, !seen.ran, "the injected handler ran");
@@ -1119,6 +1148,16 @@ const CASES = [
 ];
 
 // ---- Running them ---------------------------------------------------------------------
+// Every report of the page's content security policy, from the start of
+// the page: any request the page tried (its default-src 'none' refuses
+// each one), and anything else the policy stopped.
+function watchPolicy() {
+  window.verweigert = [];
+  document.addEventListener("securitypolicyviolation", (e) => {
+    verweigert.push(`${e.effectiveDirective} ${e.blockedURI}`);
+  });
+}
+
 // A case without input has no run to compare: its run and check say all.
 // The page's storage is cleared after each case, so that each opens as on
 // a first visit.
@@ -1139,13 +1178,14 @@ async function runOn(page, c, fails) {
     await page.setViewportSize(c.viewport);
   }
   const errors = [];
-  page.on("pageerror", (e) => !(c.refused && c.refused.test(e.message)) && errors.push(e.message));
-  page.on("console", (m) => m.type() === "error" && !(c.refused && c.refused.test(m.text())) &&
-          errors.push(m.text()));
+  const unexpected = (text) => !(c.refused && c.refused.test(text));
+  page.on("pageerror", (e) => unexpected(e.message) && errors.push(e.message));  // Firefox's policy errors too
+  page.on("console", (m) => m.type() === "error" && unexpected(m.text()) && errors.push(m.text()));
   page.on("dialog", (d) => {
     errors.push(`dialog: ${d.message()}`);
     d.dismiss();
   });
+  await page.addInitScript(watchPolicy);
   await page.addInitScript(watchIntroduction);
   if (c.init) {
     await page.addInitScript(c.init);
@@ -1174,26 +1214,71 @@ async function runOn(page, c, fails) {
     await c.check(page, fails, ref, seen);
   }
   expect(fails, errors.length === 0, `errors in the page: ${errors.join("; ")}`);
+  const refused = (await page.evaluate(() => window.verweigert)).filter(unexpected);
+  expect(fails, refused.length === 0, `refused by the page's policy: ${refused.slice(0, 5).join("; ")}`);
 }
 
-async function main() {
-  const browser = await chromium.launch({
+// The policy's reports seen working in this engine: a request that the
+// page itself does not make, tried from inside it, must be reported. In a
+// context of its own, where no request is counted.
+async function policyReports(browser) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(watchPolicy);
+  await page.goto(SEITE.ohne);
+  await page.evaluate(() => { new Image().src = "https://tastwerk.invalid/bild.png"; });
+  await page.waitForFunction(() => window.verweigert.length > 0, null, { timeout: 5000 }).catch(() => {});
+  const refused = await page.evaluate(() => window.verweigert);
+  await context.close();
+  return refused.some((r) => r.startsWith("img-src https://tastwerk.invalid/"));
+}
+
+// ---- The engines --------------------------------------------------------------------
+// chromium: Debian's chromium over the DevTools protocol; its requests are
+// also refused and counted by Playwright.
+// firefox: Debian's firefox-esr over WebDriver BiDi, Playwright's
+// "moz-firefox" channel, which Playwright calls experimental. Debian's ESR
+// cannot be pinned, so an update may break this run rather than the page.
+// Then: compare the version printed first with the one of the last good
+// run; rerun with DEBUG=pw:protocol to see the BiDi message that fails;
+// look for a newer playwright-core whose release notes name that Firefox
+// and pin it in package.json and package-lock.json (npm install
+// playwright-core@VERSION), then run the chromium test too. Meanwhile
+// cmake -DTASTWERK_FIREFOX= leaves the test out.
+const ENGINES = {
+  chromium: () => chromium.launch({
     executablePath: browserPath,
+    downloadsPath: DOWNLOADS,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  }),
+  firefox: () => firefox.launch({
+    channel: "moz-firefox",
+    executablePath: browserPath,
+    downloadsPath: DOWNLOADS,
+  }),
+};
+
+async function main() {
+  const browser = await ENGINES[engine]();
+  console.log(`${engine} ${browser.version()}`);
   const context = await browser.newContext({ acceptDownloads: true });
   await context.grantPermissions(["clipboard-read", "clipboard-write"]);
   const pages = Object.values(SEITE);
   const requests = [];
-  context.on("request", (r) => pages.includes(r.url()) || requests.push(r.url()));
-  await context.route("**/*", (r) => (pages.includes(r.request().url()) ? r.continue() : r.abort()));
+  if (engine === "chromium") {
+    context.on("request", (r) => pages.includes(r.url()) || requests.push(r.url()));
+    await context.route("**/*", (r) => (pages.includes(r.request().url()) ? r.continue() : r.abort()));
+  }
   context.setDefaultTimeout(30000);
 
-  let failed = 0;
+  let failed = 0, ran = 0;
   const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // a part of the table, by name
-  const cases = CASES.filter((c) => (!c.only || c.only === ENGINE) && chosen.test(c.name));
-  for (const c of cases) {
+  for (const c of CASES.filter((x) => chosen.test(x.name))) {
+    if (c.only && c.only !== engine) {
+      console.log(`skip ${c.name} (only in ${c.only})`);
+      continue;
+    }
     let fails;
     try {
       fails = await runCase(context, c);
@@ -1204,14 +1289,17 @@ async function main() {
     for (const f of fails) {
       console.log(`     ${f}`);
     }
+    ran++;
     failed += fails.length ? 1 : 0;
   }
-  const noRequests = requests.length === 0;
+  const reports = await policyReports(browser);
+  const noRequests = requests.length === 0 && reports;
   console.log(`${noRequests ? "ok  " : "FAIL"} no request beyond the page itself` +
-              (noRequests ? "" : `: ${requests.slice(0, 5).join(" ")}`));
+              (reports ? "" : ": the policy's report of a tried request did not come") +
+              (requests.length ? `: ${requests.slice(0, 5).join(" ")}` : ""));
   failed += noRequests ? 0 : 1;
   await browser.close();
-  console.log(`browser: ${cases.length + 1} case(s), ${failed} failure(s)`);
+  console.log(`browser (${engine}): ${ran + 1} case(s), ${failed} failure(s), ${CASES.length - ran} skipped`);
   process.exit(failed ? 1 : 0);
 }
 

@@ -1,0 +1,458 @@
+#!/usr/bin/env node
+// Browser tests in WebKit, the engine of Safari: the page (tastwerk.html)
+// in WebKitGTK's MiniBrowser, driven over classic WebDriver by Debian's
+// WebKitWebDriver (Playwright needs a WebKit build of its own). A lean set
+// beside the table in seite.js, each case compared as there with the Linux
+// test build of the same sources: its standard output, the hints where the
+// combined stream (2>&1) has them, and the exit status.
+// WebKitWebDriver passes on no console messages: the page is opened as a
+// copy with a small probe right after its content security policy, which
+// collects errors and the policy's reports. The policy's default-src
+// 'none' reports every request the page tries: there must be none.
+//
+// Usage: xvfb-run -a node webkit.js OHNE_PAUSE.html LINUX_PROGRAM WEBKITDRIVER MINIBROWSER
+//   OHNE_PAUSE.html  the web build without the pauses
+"use strict";
+const { spawn, spawnSync } = require("child_process");
+const crypto = require("crypto");
+const fs = require("fs");
+const net = require("net");
+const os = require("os");
+const path = require("path");
+const { pathToFileURL } = require("url");
+
+const [ohnePause, linux, driverPath, miniBrowser] = process.argv.slice(2);
+const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
+const ENTER = "\uE007";
+const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-webkit-"));
+const HOME = path.join(TEMP, "home");  // MiniBrowser saves its downloads here
+process.on("exit", () => fs.rmSync(TEMP, { recursive: true, force: true }));
+
+// ---- The Linux program on the same input ------------------------------------------
+function reference(input) {
+  const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
+  const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
+  return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
+}
+
+// ---- Inputs -------------------------------------------------------------------------------
+function utf16le(text) {
+  return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
+}
+function lines(list) {
+  return Buffer.from(list.map((l) => l + "\n").join(""));
+}
+// A whole dialogue, one answer a line: values in all three blocks.
+const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
+  "3", "4", "0", ...Array(11).fill("0"), "j", "5", "0", ...Array(17).fill("0"), "a"];
+const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
+
+// ---- The page's copy with the probe ---------------------------------------------
+// The probe runs before the page's own script. Under a policy that lists
+// hashes of the inline scripts, it needs its own hash there; under
+// 'unsafe-inline' a hash must not be added, as it would switch
+// 'unsafe-inline' off.
+const PROBE = `
+window.sonde = [];
+addEventListener("error", function (e) { sonde.push("error: " + e.message); });
+addEventListener("unhandledrejection", function (e) { sonde.push("rejection: " + e.reason); });
+document.addEventListener("securitypolicyviolation", function (e) {
+  sonde.push("refused by the policy: " + e.effectiveDirective + " " + e.blockedURI);
+});
+var fehler = console.error;
+console.error = function () {
+  sonde.push("console: " + Array.prototype.join.call(arguments, " "));
+  fehler.apply(console, arguments);
+};
+`;
+const POLICY = /(<meta http-equiv="Content-Security-Policy" content=")([^"]*)(">)/;
+
+function hash(script) {
+  return `'sha256-${crypto.createHash("sha256").update(script, "utf8").digest("base64")}'`;
+}
+
+// The page with script-src's sources changed by change(list).
+function withScriptSrc(html, change) {
+  const m = POLICY.exec(html);
+  if (!m) {
+    throw new Error("the page has no content security policy");
+  }
+  const policy = m[2].split(";").map((d) => d.trim()).filter((d) => d).map((d) => {
+    const words = d.split(/\s+/);
+    return words[0] === "script-src" ? [words[0], ...change(words.slice(1))].join(" ") : d;
+  }).join("; ");
+  return html.replace(POLICY, (all, before, old, after) => before + policy + after);
+}
+
+function scriptSrc(html) {
+  const m = POLICY.exec(html);
+  const d = m[2].split(";").map((x) => x.trim().split(/\s+/)).find((w) => w[0] === "script-src");
+  return d ? d.slice(1) : [];
+}
+
+function withProbe(html) {
+  const sources = scriptSrc(html);
+  if (sources.some((s) => s.startsWith("'sha256-"))) {
+    html = withScriptSrc(html, (list) => [...list, hash(PROBE)]);
+  } else if (!sources.includes("'unsafe-inline'")) {
+    throw new Error(`the policy lets no inline script run: ${sources.join(" ")}`);
+  }
+  const at = POLICY.exec(html);
+  const end = at.index + at[0].length;
+  return `${html.slice(0, end)}\n<script>${PROBE}</script>${html.slice(end)}`;
+}
+
+// The page under either form of its policy: inline scripts allowed by
+// 'unsafe-inline', or each by its hash.
+function policyForms(html) {
+  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => hash(m[1]));
+  const plain = (list) => list.filter((s) => s !== "'unsafe-inline'" && !s.startsWith("'sha256-"));
+  return {
+    "'unsafe-inline'": withScriptSrc(html, (list) => ["'unsafe-inline'", ...plain(list)]),
+    hashes: withScriptSrc(html, (list) => [...scripts, ...plain(list)]),
+  };
+}
+
+// ---- A small WebDriver client ------------------------------------------------------------
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+let base = "", session = "";
+
+async function call(method, where, body) {
+  const r = await fetch(base + where, {
+    method, headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const v = (await r.json()).value;
+  if (v && v.error) {
+    throw new Error(`${where.replace(/^\/session\/[^/]+/, "")}: ${v.error}: ${v.message}`);
+  }
+  return v;
+}
+const command = (method, where, body) => call(method, `/session/${session}${where}`, body);
+const open = (url) => command("POST", "/url", { url });
+const element = async (css) => ({ [ELEMENT]: (await command("POST", "/element", { using: "css selector", value: css }))[ELEMENT] });
+const click = async (css) => command("POST", `/element/${(await element(css))[ELEMENT]}/click`, {});
+const keys = async (css, text) => command("POST", `/element/${(await element(css))[ELEMENT]}/value`, { text });
+const frame = async (css) => command("POST", "/frame", { id: css ? await element(css) : null });
+// f runs in the page with args; its result comes back.
+const inPage = (f, ...args) => command("POST", "/execute/sync", { script: `return (${f}).apply(null, arguments);`, args });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, f, ...args) {
+  for (let waited = 0; waited < 30000; waited += 50) {
+    if (await inPage(f, ...args)) {
+      return;
+    }
+    await sleep(50);
+  }
+  throw new Error(`waited 30 s for ${what}`);
+}
+
+async function freePort() {
+  const server = net.createServer().listen(0, "127.0.0.1");
+  await new Promise((r) => server.once("listening", r));
+  const port = server.address().port;
+  await new Promise((r) => server.close(r));
+  return port;
+}
+
+// The driver with its own HOME, and a session in MiniBrowser. The driver
+// ends with this program.
+async function startDriver() {
+  const port = await freePort();
+  const driver = spawn(driverPath, [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, HOME } });
+  process.on("exit", () => driver.kill());
+  base = `http://127.0.0.1:${port}`;
+  for (let waited = 0; ; waited += 100) {
+    try {
+      await call("GET", "/status");
+      break;
+    } catch (e) {
+      if (waited > 10000) {
+        throw new Error(`${driverPath} does not answer: ${e.message}`);
+      }
+      await sleep(100);
+    }
+  }
+  const s = await call("POST", "/session", { capabilities: { alwaysMatch: {
+    "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+  } } });
+  session = s.sessionId;
+  console.log(`webkit ${s.capabilities.browserVersion}`);
+}
+
+// ---- What the page shows ------------------------------------------------------------
+function shown() {
+  const a = document.getElementById("ausgabe");
+  let out = "", both = "";
+  for (const k of a.childNodes) {
+    if (k.nodeType === Node.TEXT_NODE) {
+      out += k.data;
+      both += k.data;
+    } else if (k.classList.contains("hinweis")) {
+      both += k.textContent + "\n";
+    }
+  }
+  return { out, both, status: document.getElementById("status").textContent, probe: window.sonde };
+}
+
+// ---- Steps ------------------------------------------------------------------------------
+async function type(list) {
+  for (const l of list) {
+    await keys("#eingabe", l + ENTER);
+  }
+}
+
+async function waitText(text) {
+  await until(JSON.stringify(text), (t) => document.getElementById("ausgabe").textContent.includes(t), text);
+}
+
+// The final wait of a typed run, ended by one key.
+async function pressAtEnd() {
+  await until("the final wait", (p) => [...document.getElementById("ausgabe").childNodes]
+    .filter((k) => k.nodeType === Node.TEXT_NODE).map((k) => k.data).join("").endsWith(p), PROMPT);
+  await keys("#eingabe", "x");
+}
+
+// A file the page saves on a click: its name and bytes, from HOME,
+// emptied of files first.
+async function download(selector) {
+  const files = () => fs.readdirSync(HOME, { withFileTypes: true }).filter((f) => f.isFile()).map((f) => f.name);
+  for (const f of files()) {
+    fs.rmSync(path.join(HOME, f));
+  }
+  await click(selector);
+  let last = "";
+  for (let waited = 0; waited < 10000; waited += 50) {
+    await sleep(50);
+    const f = files();
+    const now = f.length === 1 && !f[0].endsWith(".wkdownload") ? `${f[0]}/${fs.statSync(path.join(HOME, f[0])).size}` : "";
+    if (now && now === last) {
+      return { name: f[0], data: fs.readFileSync(path.join(HOME, f[0])) };
+    }
+    last = now;
+  }
+  throw new Error(`no download after clicking ${selector}: ${files().join(", ")}`);
+}
+
+function expect(fails, ok, what) {
+  if (!ok) {
+    fails.push(what);
+  }
+}
+
+// ---- The cases ------------------------------------------------------------------------
+// input: the bytes the Linux program gets; run: what the user does in the
+// page; check: more to look at afterwards. frame: the page in a frame 360 px
+// wide (MiniBrowser's window is never narrower than 447 px).
+const CASES = [
+  {
+    name: "whole dialogue typed answer by answer",
+    input: lines(WHOLE),
+    run: async () => {
+      await type(WHOLE);
+      await pressAtEnd();
+    },
+  },
+  {
+    name: "file given to the file field: UTF-16 LE with CR LF; the transcript saved",
+    input: utf16le("v h 0\r\n1 \u20ac 0\r\n0\r\n0\r\n0\r\n0\r\nn\r\na\r\n"),
+    run: async (c) => {
+      await waitText("Die Zuordnung beginnt nun.");  // the typed run that the page starts with
+      const file = path.join(TEMP, "windows.txt");
+      fs.writeFileSync(file, c.input);
+      await keys("#datei", file);
+    },
+    check: async (fails, ref) => {
+      const file = await download("#speichern");
+      const saved = file.data.toString("latin1");
+      expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
+      expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+    },
+  },
+  {
+    name: "Neu beginnen in the middle of a dialogue: a clean start",
+    input: lines(WHOLE),
+    run: async () => {
+      await type(["v h 1 2 0", "3 0", "0 0 0 0", "j", "7"]);
+      await click("#neu");
+      await until("a clean transcript", () => document.querySelectorAll("#ausgabe .eingabe").length === 0);
+      await type(WHOLE);
+      await pressAtEnd();
+    },
+  },
+  {
+    name: "360 px wide in a frame: a value above 255 with its hint, no sideways scroll",
+    input: lines(ABOVE_255),
+    frame: true,
+    run: async () => {
+      await click("#eingabe");  // typing into a frame's field needs a click first
+      await type(ABOVE_255);
+      await pressAtEnd();
+    },
+    check: async (fails) => {
+      const width = await inPage(() => [document.documentElement.scrollWidth, window.innerWidth]);
+      expect(fails, width[1] === 360 && width[0] <= width[1], `the page is ${width[0]} px wide at ${width[1]} px`);
+    },
+  },
+];
+
+// ---- Running them ---------------------------------------------------------------------
+const PAGE = pathToFileURL(path.join(TEMP, "seite.html")).href;
+const NARROW = pathToFileURL(path.join(TEMP, "schmal.html")).href;
+
+async function runCase(c) {
+  const fails = [];
+  if (c.frame) {
+    await open(NARROW);
+    await frame("iframe");
+  } else {
+    await open(PAGE);
+  }
+  await c.run(c);
+  await until("the end of the run", () => document.getElementById("status").textContent !== "");
+  const seen = await inPage(shown);
+  const ref = reference(c.input);
+  expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
+  expect(fails, seen.both === ref.both, `combined stream differs ${firstDifference(seen.both, ref.both)}`);
+  const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
+  expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+  if (c.check) {
+    await c.check(fails, ref, seen);
+  }
+  const probe = await inPage(() => window.sonde);
+  expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
+  await forget();
+  if (c.frame) {
+    await frame(null);
+  }
+  return fails;
+}
+
+// The page keeps its view and its table in the browser: the next case
+// starts from a first visit.
+async function forget() {
+  await inPage(() => localStorage.clear());
+}
+
+// The table's round trip: outputs ticked in the table view, the answers
+// saved, and that file run through the Linux program gives the values
+// the table shows.
+const TICKED = ["F0 rueckwaerts: Aux 3", "F3 vorwaerts: Aux 2", "F3 vorwaerts: Aux 5",
+                "im Stand vorwaerts: Licht hinten", "bei Fahrt rueckwaerts: Aux 8"];
+
+// The table's values as the listing's lines, in the listing's order.
+function tableValues() {
+  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
+    .sort((a, b) => a.dataset.cv - b.dataset.cv)
+    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
+}
+
+async function tableRoundTrip() {
+  const fails = [];
+  await open(PAGE);
+  await click("#ansicht-tabelle");
+  await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
+  for (const box of TICKED) {
+    const css = `input[aria-label="${box}"]`;
+    const before = await inPage((b) => document.querySelector(b).checked, css);
+    await click(css);
+    expect(fails, await inPage((b) => document.querySelector(b).checked, css) !== before, `${box} did not change`);
+  }
+  const file = await download("#antworten-speichern");
+  const text = file.data.toString("latin1");
+  expect(fails, file.name === "tastwerk-antworten.txt", `saved as ${file.name}`);
+  expect(fails, /^[^\ufeff]([^\r\n]*\r\n)+$/.test(text) && text.endsWith("\r\na\r\n"),
+         `saved ${JSON.stringify(text.slice(0, 80))}...${JSON.stringify(text.slice(-20))}`);
+  const ref = reference(file.data);
+  const want = ref.out.split("\n").filter((l) => l.startsWith("In CV ")).join("\n");
+  expect(fails, ref.rc === 0 && want.split("\n").length === 36, `the Linux program: status ${ref.rc}, ${want.split("\n").length} CV lines`);
+  // The table's newest run may still be on its way.
+  await until("the table's values to match", `function (w) { return (${tableValues})() === w; }`, want).catch(() => {});
+  const shownValues = await inPage(tableValues);
+  expect(fails, shownValues === want, `the table shows ${firstDifference(shownValues, want)}`);
+  const changed = await inPage((names) => names.every((n) => document.querySelector(`input[aria-label="${n}"]`)
+    .closest("tr").classList.contains("abweichend")), TICKED);
+  expect(fails, changed, "a row ticked differently keeps its factory value");
+  const probe = await inPage(() => window.sonde);
+  expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
+  await forget();
+  return fails;
+}
+
+// Where two texts part, with some of both from there.
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) {
+    i++;
+  }
+  const from = Math.max(0, i - 80);
+  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
+}
+
+// The probe itself: under either form of the policy it runs before the
+// page, which still starts, and it reports an error and a tried request.
+async function probeWorks(html) {
+  const fails = [];
+  for (const [form, page] of Object.entries(policyForms(html))) {
+    const probed = withProbe(page);
+    const added = scriptSrc(probed).filter((s) => !scriptSrc(page).includes(s));
+    expect(fails, added.join(" ") === (form === "hashes" ? hash(PROBE) : ""),
+           `under ${form} the probe added ${added.join(" ") || "nothing"} to script-src`);
+    const file = path.join(TEMP, "sonde.html");
+    fs.writeFileSync(file, probed);
+    await open(pathToFileURL(file).href);
+    await waitText("Die Zuordnung beginnt nun.");
+    let probe = await inPage(() => window.sonde);
+    expect(fails, Array.isArray(probe) && probe.length === 0, `under ${form} the probe holds ${JSON.stringify(probe)}`);
+    await inPage(() => {
+      new Image().src = "https://tastwerk.invalid/bild.png";
+      setTimeout(() => { throw new Error("Sondentest"); });  // seen as "Script error."
+    });
+    await until("the probe's reports", () => window.sonde.length >= 2).catch(() => {});
+    probe = await inPage(() => window.sonde);
+    expect(fails, probe.some((p) => p.includes("img-src https://tastwerk.invalid/")) && probe.some((p) => p.startsWith("error: ")),
+           `under ${form} the probe reports ${JSON.stringify(probe)}`);
+  }
+  return fails;
+}
+
+async function main() {
+  fs.mkdirSync(HOME);
+  const html = fs.readFileSync(ohnePause, "utf8");
+  fs.writeFileSync(path.join(TEMP, "seite.html"), withProbe(html));
+  fs.writeFileSync(path.join(TEMP, "schmal.html"),
+                   '<!doctype html><meta charset="utf-8"><title>360 px</title>\n' +
+                   '<iframe src="seite.html" style="width: 360px; height: 640px; border: 0"></iframe>\n');
+  await startDriver();
+  let failed = 0;
+  try {
+    const named = [...CASES.map((c) => [c.name, () => runCase(c)]),
+                   ["table view: outputs ticked, the answers saved; the Linux program on them gives the values shown",
+                    tableRoundTrip],
+                   ["the probe under either form of the policy reports errors and tried requests", () => probeWorks(html)]];
+    for (const [name, f] of named) {
+      let fails;
+      try {
+        fails = await f();
+      } catch (e) {
+        fails = [e.message.split("\n")[0]];
+        await frame(null).catch(() => {});
+      }
+      console.log(`${fails.length ? "FAIL" : "ok  "} ${name}`);
+      for (const x of fails) {
+        console.log(`     ${x}`);
+      }
+      failed += fails.length ? 1 : 0;
+    }
+    console.log(`browser (webkit): ${named.length} case(s), ${failed} failure(s)`);
+  } finally {
+    await command("DELETE", "").catch(() => {});
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(2);
+});
