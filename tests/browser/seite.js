@@ -180,9 +180,17 @@ async function download(page, selector) {
   throw new Error(`no download after clicking ${selector}: ${fs.readdirSync(DOWNLOADS).join(", ")}`);
 }
 
+// Chromium through the button's file chooser. Firefox over BiDi reports a
+// page's first file chooser only, so there the file goes to the hidden
+// field straight away, as the button would hand it over.
 async function load(page, bytes, name) {
+  const file = { name, mimeType: "text/plain", buffer: bytes };
+  if (engine === "firefox") {
+    await page.setInputFiles("#datei", file);
+    return;
+  }
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#laden")]);
-  await chooser.setFiles({ name, mimeType: "text/plain", buffer: bytes });
+  await chooser.setFiles(file);
 }
 
 async function drop(page, bytes, name) {
