@@ -195,13 +195,7 @@ def ignored_hangup(prog):
         fails.append(f"SIGHUP ended the program: exit status {t.proc.returncode}")
     elif not t.raw():
         fails.append("SIGHUP ended the one-key mode")
-    os.write(t.master, b"x")
-    rc, after = t.finish()
-    if rc != 0:
-        fails.append(f"exit status {rc} after the key, want 0")
-    if after != t.before:
-        fails.append("terminal settings changed")
-    return fails
+    return fails + key_ends(t)
 
 
 def arrow_key(prog):
@@ -274,10 +268,16 @@ def orphaned_ctrl_z(prog):
         fails.append(f"output after Ctrl-Z: {t.out[-120:]!r}, want the prompt once and nothing after")
     if not t.raw():
         fails.append("not in the one-key mode after Ctrl-Z")
+    return fails + key_ends(t)
+
+
+def key_ends(t):
+    """A key ends the wait: status 0 and the terminal as it was."""
     os.write(t.master, b"x")
     rc, after = t.finish()
+    fails = []
     if rc != 0:
-        fails.append(f"exit status {rc}, want 0")
+        fails.append(f"exit status {rc} after the key, want 0")
     if after != t.before:
         fails.append("terminal settings changed")
     return fails

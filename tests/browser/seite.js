@@ -17,8 +17,9 @@
 //   BROWSER, ENGINE  /usr/bin/chromium and chromium (the default), or
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
+const eingaben = require("./eingaben");
+const { utf16le, lines, WHOLE } = eingaben;
 const { chromium, firefox } = require("playwright-core");
-const { spawnSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const os = require("os");
@@ -35,22 +36,11 @@ process.on("exit", () => fs.rmSync(DOWNLOADS, { recursive: true, force: true }))
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
-  const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
-  const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
-  return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
+  return eingaben.reference(linux, input);
 }
 
 // ---- Inputs -------------------------------------------------------------------------------
 const BOM8 = Buffer.from([0xef, 0xbb, 0xbf]);
-function utf16le(text) {
-  return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
-}
-function lines(list) {
-  return Buffer.from(list.map((l) => l + "\n").join(""));
-}
-// A whole dialogue, one answer a line: values in all three blocks.
-const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
-  "3", "4", "0", ...Array(11).fill("0"), "j", "5", "0", ...Array(17).fill("0"), "a"];
 const SHORT = [...Array(6).fill("0"), "n", "a"];
 // Bytes that look like nothing: a binary file, the same every run.
 function binary(size) {

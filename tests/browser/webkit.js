@@ -13,7 +13,9 @@
 // Usage: xvfb-run -a node webkit.js OHNE_PAUSE.html LINUX_PROGRAM WEBKITDRIVER MINIBROWSER
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
-const { spawn, spawnSync } = require("child_process");
+const eingaben = require("./eingaben");
+const { utf16le, lines, WHOLE } = eingaben;
+const { spawn } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const net = require("net");
@@ -30,21 +32,10 @@ process.on("exit", () => fs.rmSync(TEMP, { recursive: true, force: true }));
 
 // ---- The Linux program on the same input ------------------------------------------
 function reference(input) {
-  const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
-  const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
-  return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
+  return eingaben.reference(linux, input);
 }
 
 // ---- Inputs -------------------------------------------------------------------------------
-function utf16le(text) {
-  return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
-}
-function lines(list) {
-  return Buffer.from(list.map((l) => l + "\n").join(""));
-}
-// A whole dialogue, one answer a line: values in all three blocks.
-const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
-  "3", "4", "0", ...Array(11).fill("0"), "j", "5", "0", ...Array(17).fill("0"), "a"];
 const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
 
 // ---- The page's copy with the probe ---------------------------------------------
