@@ -326,11 +326,16 @@ async function forget() {
   await inPage(() => localStorage.clear());
 }
 
-// The table's round trip: outputs ticked in the table view, the answers
-// saved, and that file run through the Linux program gives the values
-// the table shows.
-const TICKED = ["F0 rueckwaerts: Aux 3", "F3 vorwaerts: Aux 2", "F3 vorwaerts: Aux 5",
-                "im Stand vorwaerts: Licht hinten", "bei Fahrt rueckwaerts: Aux 8"];
+// The table's round trip on a few assignments: outputs ticked in the
+// table view (after a button that sets the whole table), the answers saved,
+// and that file run through the Linux program gives the values the table
+// shows; a row ticked away from its factory value is marked.
+const ASSIGNMENTS = [
+  [null, ["F0 rueckwaerts: Aux 3", "F3 vorwaerts: Aux 2", "F3 vorwaerts: Aux 5",
+          "im Stand vorwaerts: Licht hinten", "bei Fahrt rueckwaerts: Aux 8"]],
+  ["#alles-aus", ["F15 rueckwaerts: Aux 7", "F9 vorwaerts: Licht vorne", "F9 vorwaerts: Aux 1"]],
+  ["#werkseinstellung", ["F1 vorwaerts: Aux 1", "F2 rueckwaerts: Aux 6"]],
+];
 
 // The table's values as the listing's lines, in the listing's order.
 function tableValues() {
@@ -344,27 +349,32 @@ async function tableRoundTrip() {
   await open(PAGE);
   await click("#ansicht-tabelle");
   await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
-  for (const box of TICKED) {
-    const css = `input[aria-label="${box}"]`;
-    const before = await inPage((b) => document.querySelector(b).checked, css);
-    await click(css);
-    expect(fails, await inPage((b) => document.querySelector(b).checked, css) !== before, `${box} did not change`);
+  for (const [button, ticked] of ASSIGNMENTS) {
+    if (button) {
+      await click(button);
+    }
+    for (const box of ticked) {
+      const css = `input[aria-label="${box}"]`;
+      const before = await inPage((b) => document.querySelector(b).checked, css);
+      await click(css);
+      expect(fails, await inPage((b) => document.querySelector(b).checked, css) !== before, `${box} did not change`);
+    }
+    const file = await download("#antworten-speichern");
+    const text = file.data.toString("latin1");
+    expect(fails, file.name === "tastwerk-antworten.txt", `saved as ${file.name}`);
+    expect(fails, /^[^\ufeff]([^\r\n]*\r\n)+$/.test(text) && text.endsWith("\r\na\r\n"),
+           `saved ${JSON.stringify(text.slice(0, 80))}...${JSON.stringify(text.slice(-20))}`);
+    const ref = reference(file.data);
+    const want = ref.out.split("\n").filter((l) => l.startsWith("In CV ")).join("\n");
+    expect(fails, ref.rc === 0 && want.split("\n").length === 36, `the Linux program: status ${ref.rc}, ${want.split("\n").length} CV lines`);
+    // The table's newest run may still be on its way.
+    await until("the table's values to match", `function (w) { return (${tableValues})() === w; }`, want).catch(() => {});
+    const shownValues = await inPage(tableValues);
+    expect(fails, shownValues === want, `${button || "as it opens"}: the table shows ${firstDifference(shownValues, want)}`);
+    const marked = await inPage((names) => names.every((n) => document.querySelector(`input[aria-label="${n}"]`)
+      .closest("tr").classList.contains("abweichend")), ticked);
+    expect(fails, marked, `${button || "as it opens"}: a row ticked differently is not marked`);
   }
-  const file = await download("#antworten-speichern");
-  const text = file.data.toString("latin1");
-  expect(fails, file.name === "tastwerk-antworten.txt", `saved as ${file.name}`);
-  expect(fails, /^[^\ufeff]([^\r\n]*\r\n)+$/.test(text) && text.endsWith("\r\na\r\n"),
-         `saved ${JSON.stringify(text.slice(0, 80))}...${JSON.stringify(text.slice(-20))}`);
-  const ref = reference(file.data);
-  const want = ref.out.split("\n").filter((l) => l.startsWith("In CV ")).join("\n");
-  expect(fails, ref.rc === 0 && want.split("\n").length === 36, `the Linux program: status ${ref.rc}, ${want.split("\n").length} CV lines`);
-  // The table's newest run may still be on its way.
-  await until("the table's values to match", `function (w) { return (${tableValues})() === w; }`, want).catch(() => {});
-  const shownValues = await inPage(tableValues);
-  expect(fails, shownValues === want, `the table shows ${firstDifference(shownValues, want)}`);
-  const changed = await inPage((names) => names.every((n) => document.querySelector(`input[aria-label="${n}"]`)
-    .closest("tr").classList.contains("abweichend")), TICKED);
-  expect(fails, changed, "a row ticked differently keeps its factory value");
   const probe = await inPage(() => window.sonde);
   expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
   await forget();
