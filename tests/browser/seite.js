@@ -1242,7 +1242,9 @@ async function policyReports(browser) {
 // look for a newer playwright-core whose release notes name that Firefox
 // and pin it in package.json and package-lock.json (npm install
 // playwright-core@VERSION), then run the chromium test too. Meanwhile
-// cmake -DTASTWERK_FIREFOX= leaves the test out.
+// cmake -DTASTWERK_FIREFOX= leaves the test out. An older ESR fails the same
+// way: Debian 12's own 140 (without its security updates) refuses the
+// launch ("network.addDataCollector: unknown command"); 153 works.
 const ENGINES = {
   chromium: () => chromium.launch({
     executablePath: browserPath,
