@@ -1,5 +1,5 @@
-// What both browser test files give the page and the Linux program: the
-// Linux program's run on an input, and the inputs the cases share.
+// What both browser test files share: the Linux program's run on an input,
+// the inputs the cases share, and what the page shows of a run.
 "use strict";
 const { spawnSync } = require("child_process");
 
@@ -23,4 +23,22 @@ function lines(list) {
 const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
   "3", "4", "0", ...Array(11).fill("0"), "j", "5", "0", ...Array(17).fill("0"), "a"];
 
-module.exports = { reference, utf16le, lines, WHOLE };
+// Run in the page: its standard output (the text of #ausgabe without the
+// typed lines and the hints), the combined stream as the page shows it, the
+// status line, the hints, and what a probe in the page collected, if any.
+function shown() {
+  const a = document.getElementById("ausgabe");
+  let out = "", both = "";
+  for (const k of a.childNodes) {
+    if (k.nodeType === Node.TEXT_NODE) {
+      out += k.data;
+      both += k.data;
+    } else if (k.classList.contains("hinweis")) {
+      both += k.textContent + "\n";
+    }
+  }
+  return { out, both, status: document.getElementById("status").textContent,
+           hints: [...a.querySelectorAll(".hinweis")].map((h) => h.textContent), probe: window.sonde };
+}
+
+module.exports = { reference, utf16le, lines, WHOLE, shown };

@@ -18,7 +18,7 @@
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE } = eingaben;
+const { utf16le, lines, WHOLE, shown } = eingaben;
 const { chromium, firefox } = require("playwright-core");
 const crypto = require("crypto");
 const fs = require("fs");
@@ -45,30 +45,23 @@ const SHORT = [...Array(6).fill("0"), "n", "a"];
 // Bytes that look like nothing: a binary file, the same every run.
 function binary(size) {
   const b = Buffer.alloc(size);
-  let x = 20261214;
+  const naechste = zahlenfolge(20261214);
   for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    b[i] = x >>> 24;
+    b[i] = naechste() >>> 24;
   }
   return b;
 }
 
-// ---- What the page shows ------------------------------------------------------------
-function shown() {
-  const a = document.getElementById("ausgabe");
-  let out = "", both = "";
-  for (const k of a.childNodes) {
-    if (k.nodeType === Node.TEXT_NODE) {
-      out += k.data;
-      both += k.data;
-    } else if (k.classList.contains("hinweis")) {
-      both += k.textContent + "\n";
-    }
-  }
-  return { out, both, status: document.getElementById("status").textContent,
-           hints: [...a.querySelectorAll(".hinweis")].map((h) => h.textContent) };
+// A fixed series of 32-bit numbers from its first value: the same every run.
+function zahlenfolge(anfang) {
+  let x = anfang >>> 0;
+  return () => {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    return x;
+  };
 }
 
+// ---- What the page shows ------------------------------------------------------------
 // When the lines of the introduction first show, in the page's own time.
 function watchIntroduction() {
   window.zeiten = {};
@@ -430,13 +423,10 @@ function expectAnswerFile(fails, saved, last, what) {
   expect(fails, words[words.length - 1] === last, `${what}: last answer ${JSON.stringify(words[words.length - 1])}, want "${last}"`);
 }
 
-// Numbers that are the same every run.
-function seeded(seed) {
-  let x = seed >>> 0;
-  return (n) => {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    return (x >>> 8) % n;
-  };
+// Numbers below n, the same every run.
+function wuerfel(anfang) {
+  const naechste = zahlenfolge(anfang);
+  return (n) => (naechste() >>> 8) % n;
 }
 
 // The page's width against the window's: nothing may scroll sideways.
@@ -813,7 +803,7 @@ const CASES = [
         label !== `${SLOTS[CVS.indexOf(Number(cv))]}: ${OUTPUT_NAMES[OUTPUTS.indexOf(z)]}`);
       expect(fails, named.length === 360 && misnamed.length === 0,
              `${named.length} boxes, misnamed: ${JSON.stringify(misnamed.slice(0, 3))}`);
-      const rand = seeded(20261215);
+      const rand = wuerfel(20261215);
       let now = FACTORY, nur = false;
       for (let i = 0; i < 20 && fails.length === 0; i++) {
         // From Alles aus, from Werkseinstellung, or from the last one.

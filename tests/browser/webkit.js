@@ -14,7 +14,7 @@
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE } = eingaben;
+const { utf16le, lines, WHOLE, shown } = eingaben;
 const { spawn } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
@@ -170,21 +170,6 @@ async function startDriver() {
   } } });
   session = s.sessionId;
   console.log(`webkit ${s.capabilities.browserVersion}`);
-}
-
-// ---- What the page shows ------------------------------------------------------------
-function shown() {
-  const a = document.getElementById("ausgabe");
-  let out = "", both = "";
-  for (const k of a.childNodes) {
-    if (k.nodeType === Node.TEXT_NODE) {
-      out += k.data;
-      both += k.data;
-    } else if (k.classList.contains("hinweis")) {
-      both += k.textContent + "\n";
-    }
-  }
-  return { out, both, status: document.getElementById("status").textContent, probe: window.sonde };
 }
 
 // ---- Steps ------------------------------------------------------------------------------
