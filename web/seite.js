@@ -125,20 +125,27 @@
     return alles;
   }
 
+  // f at the next frame, however often it is asked for until then.
+  function einmal_je_bild(f) {
+    let geplant = false;
+    return function () {
+      if (!geplant) {
+        geplant = true;
+        requestAnimationFrame(function () {
+          geplant = false;
+          f();
+        });
+      }
+    };
+  }
+
   // ---- Transcript -------------------------------------------------------------------
   // Standard output as text nodes; a typed line (class eingabe) and a line
   // of standard error (class hinweis) each as an element of its own, where
   // it came, as on the console. Scrolled to its end once per frame.
-  let rollen = false;
-  function ans_ende() {
-    if (!rollen) {
-      rollen = true;
-      requestAnimationFrame(function () {
-        rollen = false;
-        ausgabe.scrollTop = ausgabe.scrollHeight;
-      });
-    }
-  }
+  const ans_ende = einmal_je_bild(function () {
+    ausgabe.scrollTop = ausgabe.scrollHeight;
+  });
   // A phone's keyboard makes the transcript shorter: its last line stays in view.
   if (window.ResizeObserver) {
     new ResizeObserver(ans_ende).observe(ausgabe);
@@ -337,7 +344,7 @@
       }
       this.zaehlen(this.weitere);
       for (const h of this.zurueck) {
-        const text = new TextDecoder().decode(h);
+        const text = dekodieren([h]);
         this.mitleser.hinweis(text);
         this.hinweis_zeigen(text);
       }
@@ -894,17 +901,10 @@
 
   // ---- The result ------------------------------------------------------------------------------
   // The last listing of the view shown: the dialogue's run, or the table's.
-  let ergebnis_geplant = false;
-  function ergebnis_melden() {
-    if (!ergebnis_geplant) {
-      ergebnis_geplant = true;
-      requestAnimationFrame(function () {
-        ergebnis_geplant = false;
-        ergebnis_zeigen();
-        knoepfe_stellen();
-      });
-    }
-  }
+  const ergebnis_melden = einmal_je_bild(function () {
+    ergebnis_zeigen();
+    knoepfe_stellen();
+  });
 
   function aktuelle_liste() {
     if (ansicht === "tabelle") {
