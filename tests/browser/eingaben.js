@@ -1,5 +1,6 @@
 // What both browser test files share: the Linux program's run on an input,
-// the inputs the cases share, and what the page shows of a run.
+// the inputs the cases share, what the page shows of a run, and where it
+// parts from the Linux program's.
 "use strict";
 const { spawnSync } = require("child_process");
 
@@ -41,4 +42,14 @@ function shown() {
            hints: [...a.querySelectorAll(".hinweis")].map((h) => h.textContent), probe: window.sonde };
 }
 
-module.exports = { reference, utf16le, lines, WHOLE, shown };
+// Where two texts part, with some of both from there.
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) {
+    i++;
+  }
+  const from = Math.max(0, i - 80);
+  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
+}
+
+module.exports = { reference, utf16le, lines, WHOLE, shown, firstDifference };

@@ -18,7 +18,7 @@
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown } = eingaben;
+const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
 const { chromium, firefox } = require("playwright-core");
 const crypto = require("crypto");
 const fs = require("fs");
@@ -184,16 +184,6 @@ async function drop(page, bytes, name) {
     ziel.dispatchEvent(new DragEvent("dragover", { dataTransfer: t, bubbles: true, cancelable: true }));
     ziel.dispatchEvent(new DragEvent("drop", { dataTransfer: t, bubbles: true, cancelable: true }));
   }, [[...bytes], name]);
-}
-
-// Where two texts part, with some of both from there.
-function firstDifference(a, b) {
-  let i = 0;
-  while (i < a.length && a[i] === b[i]) {
-    i++;
-  }
-  const from = Math.max(0, i - 80);
-  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
 }
 
 function expect(fails, ok, what) {

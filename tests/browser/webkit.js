@@ -14,7 +14,7 @@
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown } = eingaben;
+const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
 const { spawn } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
@@ -364,16 +364,6 @@ async function tableRoundTrip() {
   expect(fails, probe.length === 0, `in the page: ${probe.slice(0, 5).join("; ")}`);
   await forget();
   return fails;
-}
-
-// Where two texts part, with some of both from there.
-function firstDifference(a, b) {
-  let i = 0;
-  while (i < a.length && a[i] === b[i]) {
-    i++;
-  }
-  const from = Math.max(0, i - 80);
-  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
 }
 
 // The probe itself: under either form of the policy it runs before the
