@@ -7,8 +7,6 @@
 #include "ausgabe.h"
 #include "einstellungen.h"
 
-#include <emscripten.h>
-
 // web/konsole.js
 extern "C" {
 long seite_lesen(char* ziel, std::size_t n);
