@@ -23,6 +23,7 @@ is the program's controlling terminal).
 
 Usage: taste.py PROGRAM [EMULATOR...]
 """
+from dataclasses import dataclass
 import fcntl
 import os
 import resource
@@ -45,6 +46,8 @@ def command(prog):
 
 ANSWERS = b"0\n" * 6 + b"n\na\n"
 
+
+# ---- The terminal ------------------------------------------------------------
 
 class Terminal:
     def __init__(self, cmd, child_setup=None, **kw):
@@ -103,12 +106,74 @@ class Terminal:
         return rc, after
 
 
-def key_wait(prog, key, nonblocking=False):
-    """Runs the dialogue up to the key wait, then presses key (bytes) or
-    sends a signal (an int). With nonblocking, the terminal is handed over
-    with O_NONBLOCK set, as another program may have left it."""
+# ---- How a run ends: the status, then the terminal as it was -----------------
+
+def status_text(rc):
+    """An exit status as Popen gives it, in words: -N is death by signal N."""
+    if isinstance(rc, str):  # "still running"
+        return rc
+    if rc < 0:
+        try:
+            return f"death by {signal.Signals(-rc).name}"
+        except ValueError:  # a real-time signal has no name of its own
+            return f"death by signal {-rc}"
+    return f"exit status {rc}"
+
+
+TERMIOS_FIELDS = ("iflag", "oflag", "cflag", "lflag", "ispeed", "ospeed", "cc")
+
+
+def ends_with(t, status, seconds=20, tail=0.2):
+    """Lets the program on t end (Terminal.finish), then checks its exit
+    status against status (-N: death by signal N) and the terminal's
+    settings against those it had before the run. Returns failure texts."""
+    rc, after = t.finish(seconds, tail)
+    fails = []
+    if rc != status:
+        fails.append(f"{status_text(rc)}, want {status_text(status)}")
+    if after != t.before:
+        # Which fields differ, so that a failure shows where to look.
+        changed = [n for n, a, b in zip(TERMIOS_FIELDS, t.before, after) if a != b]
+        fails.append(f"terminal settings not as before: {', '.join(changed)} changed")
+    return fails
+
+
+# ---- Keys at the wait: one table ---------------------------------------------
+# Any key ends the wait with status 0, Ctrl-S and Ctrl-Q too: the one-key
+# mode has no flow control. The terminal's keys for signals that end the
+# program end it by that signal. A terminal left non-blocking by another
+# program is waited on all the same, and left so. Whatever ends the wait,
+# the terminal is as it was before.
+
+@dataclass
+class Fall:
+    """One run up to the key wait, and how it ends.
+    key: the bytes typed at the wait, or a signal (an int) sent to the
+      program instead.
+    status: the exit status; -N is death by signal N.
+    nonblocking: the terminal is handed over with O_NONBLOCK set, as
+      another program may have left it; the program must leave it so."""
+    name: str
+    key: object
+    status: int = 0
+    nonblocking: bool = False
+
+
+KEYS_AT_WAIT = [
+    Fall("one key", b"x"),
+    Fall("Ctrl-S", b"\x13"),
+    Fall("Ctrl-Q", b"\x11"),
+    Fall("Ctrl-C at the wait", b"\x03", -signal.SIGINT),
+    Fall("Ctrl-\\ at the wait", b"\x1c", -signal.SIGQUIT),
+    Fall("non-blocking terminal", b"x", nonblocking=True),
+]
+
+
+def key_wait(prog, fall):
+    """Runs the dialogue up to the key wait, ends the wait as fall says and
+    checks how the program ends. Returns failure texts."""
     t = Terminal(command(prog))
-    if nonblocking:
+    if fall.nonblocking:
         fcntl.fcntl(t.slave, fcntl.F_SETFL, fcntl.fcntl(t.slave, fcntl.F_GETFL) | os.O_NONBLOCK)
     fails = []
     if not t.to_key_wait():
@@ -116,17 +181,22 @@ def key_wait(prog, key, nonblocking=False):
     t.read(0.3)
     if t.proc.poll() is not None:
         fails.append("the wait ended before a key was pressed")
-    if isinstance(key, int):
-        os.kill(t.proc.pid, key)
+    if isinstance(fall.key, int):
+        os.kill(t.proc.pid, fall.key)
     else:
-        os.write(t.master, key)
-    if nonblocking and not fcntl.fcntl(t.slave, fcntl.F_GETFL) & os.O_NONBLOCK:
+        os.write(t.master, fall.key)
+    if fall.nonblocking and not fcntl.fcntl(t.slave, fcntl.F_GETFL) & os.O_NONBLOCK:
         fails.append("the program cleared O_NONBLOCK")
-    rc, after = t.finish()
-    return t, rc, after, fails
+    fails += ends_with(t, fall.status)
+    if fall.status == 0:
+        # A key ended the wait: it is not echoed, only the line end follows.
+        tail = t.out[t.out.rfind(PROMPT) + len(PROMPT):]
+        if tail != b"\r\n":
+            fails.append(f"after the prompt {tail!r}, want only the line end")
+    return [f"[{fall.name}] {x}" for x in fails]
 
 
-# ---- Signals at the wait ---------------------------------------------------------
+# ---- Signals at the wait -----------------------------------------------------
 # The key wait's table of caught signals (src/konsole_posix.cpp), by name,
 # and then the real-time range; SIGTSTP, which stops the program instead,
 # has cases of its own.
@@ -171,11 +241,7 @@ def signals_at_wait(prog, table):
             else:
                 fails.append(f"[{name} at the wait] {t.no_key_wait()}")
         for name, sig, t in runs:
-            rc, after = t.finish(tail=0)
-            if rc != -sig:
-                fails.append(f"[{name} at the wait] exit status {rc}, want death by {name}")
-            if after != t.before:
-                fails.append(f"[{name} at the wait] terminal settings not restored")
+            fails += [f"[{name} at the wait] {x}" for x in ends_with(t, -sig, tail=0)]
     return fails
 
 
@@ -198,20 +264,21 @@ def ignored_hangup(prog):
     return fails + key_ends(t)
 
 
+# ---- Keys that need a run of their own ---------------------------------------
+
 def arrow_key(prog):
     """An arrow key (ESC [ A) as the key: the wait ends at its first byte,
-    and the rest does not reach whoever reads the terminal next."""
+    and the rest does not reach whoever reads the terminal next; status 0,
+    the terminal as it was."""
     t = Terminal(command(prog))
     fails = []
     if not t.to_key_wait():
         fails.append(t.no_key_wait())
     os.write(t.master, b"\x1b[A")
     try:
-        rc = t.proc.wait(timeout=20)
+        t.proc.wait(timeout=20)
     except subprocess.TimeoutExpired:
-        rc = "still running"
-    if rc != 0:
-        fails.append(f"exit status {rc}, want 0")
+        fails.append("the arrow key did not end the wait: still running")
     # The next reader gets a line end typed now, and nothing before it.
     os.write(t.master, b"\n")
     time.sleep(0.2)
@@ -222,8 +289,7 @@ def arrow_key(prog):
         left = b""
     if left != b"\n":
         fails.append(f"the next reader of the terminal gets {left!r}, want only the line end")
-    t.finish()
-    return fails
+    return fails + ends_with(t, 0)
 
 
 def ctrl_c_ctrl_z(prog, runs=200):
@@ -244,10 +310,8 @@ def ctrl_c_ctrl_z(prog, runs=200):
         while time.perf_counter() < end:
             pass
         os.write(t.master, b"\x1a")
-        rc, after = t.finish(tail=0)
-        if rc != -signal.SIGINT or after != t.before:
-            fails.append(f"run {i} ({gap * 1e6:.0f} us apart): exit {rc}, "
-                         f"terminal {'as before' if after == t.before else 'changed'}")
+        fails += [f"run {i} ({gap * 1e6:.0f} us apart): {x}"
+                  for x in ends_with(t, -signal.SIGINT, tail=0)]
     return fails
 
 
@@ -274,14 +338,21 @@ def orphaned_ctrl_z(prog):
 def key_ends(t):
     """A key ends the wait: status 0 and the terminal as it was."""
     os.write(t.master, b"x")
-    rc, after = t.finish()
-    fails = []
-    if rc != 0:
-        fails.append(f"exit status {rc} after the key, want 0")
-    if after != t.before:
-        fails.append("terminal settings changed")
-    return fails
+    return [f"after the key: {x}" for x in ends_with(t, 0)]
 
+
+def ctrl_c_in_dialogue(prog):
+    """Ctrl-C at a prompt of the dialogue, before the one-key mode: death by
+    SIGINT, the terminal's settings untouched."""
+    t = Terminal(command(prog))
+    fails = []
+    if not t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out):
+        fails.append("no first prompt")
+    os.write(t.master, b"v\n\x03")
+    return fails + ends_with(t, -signal.SIGINT)
+
+
+# ---- The prompt's write under strace -----------------------------------------
 
 def asan_env(options):
     """The environment with options added to ASAN_OPTIONS: for a build with
@@ -332,18 +403,13 @@ def prompt_write_fails(prog, tmp, n, inject, want_rc, want_err):
     log = os.path.join(tmp, "injected")
     t = strace_terminal(log, "-e", "trace=write", "-e", f"inject=write:{inject}:when={n}", prog)
     os.write(t.master, ANSWERS)
-    rc, after = t.finish()
-    fails = []
+    fails = ends_with(t, want_rc)
     with open(log, encoding="latin-1") as f:
         hit = [l for l in f if "INJECTED" in l]
     if len(hit) != 1 or PROMPT.decode()[:20] not in hit[0]:
         fails.append(f"the failed writes were {hit}, want the prompt's alone")
-    if rc != want_rc:
-        fails.append(f"exit status {rc}, want {want_rc}")
     if want_err and want_err not in t.out:
         fails.append(f"no output error message; output tail {t.out[-200:]!r}")
-    if after != t.before:
-        fails.append("terminal settings not restored")
     return fails
 
 
@@ -369,13 +435,10 @@ def key_during_prompt(prog, tmp, n):
     except subprocess.TimeoutExpired:
         fails.append("the key pressed while the prompt was written was lost: still waiting")
         os.write(t.master, b"y")
-    rc, after = t.finish()
-    if rc != 0:
-        fails.append(f"exit status {rc}, want 0")
-    if after != t.before:
-        fails.append("terminal settings changed")
-    return fails
+    return fails + ends_with(t, 0)
 
+
+# ---- Ctrl-Z as a job of an interactive shell ---------------------------------
 
 def process_state(pid):
     """The state letter of a process ("T" when stopped), or None once it is gone."""
@@ -469,21 +532,15 @@ def ctrl_z(prog, shell):
     return fails
 
 
+# ---- Running -----------------------------------------------------------------
+
 def main():
     prog = os.path.abspath(sys.argv[1])
     EMULATOR[:] = sys.argv[2:]
     fails = []
 
-    for name, key in (("one key", b"x"), ("Ctrl-S", b"\x13"), ("Ctrl-Q", b"\x11")):
-        t, rc, after, f = key_wait(prog, key)
-        fails += [f"[{name}] {x}" for x in f]
-        if rc != 0:
-            fails.append(f"[{name}] exit status {rc}, want 0")
-        if after != t.before:
-            fails.append(f"[{name}] terminal settings changed")
-        tail = t.out[t.out.rfind(PROMPT) + len(PROMPT):]
-        if tail != b"\r\n":
-            fails.append(f"[{name}] after the prompt {tail!r}, want only the line end")
+    for fall in KEYS_AT_WAIT:
+        fails += key_wait(prog, fall)
 
     for shell in ("bash", "dash"):
         path = shutil.which(shell)
@@ -492,15 +549,6 @@ def main():
             continue
         fails += [f"[Ctrl-Z under {shell}] {x}" for x in ctrl_z(prog, path)]
 
-    # The terminal's keys for signals that end the program: death by that
-    # signal, with the terminal restored.
-    for name, key, sig in (("Ctrl-C", b"\x03", signal.SIGINT), ("Ctrl-\\", b"\x1c", signal.SIGQUIT)):
-        t, rc, after, f = key_wait(prog, key)
-        fails += [f"[{name} at the wait] {x}" for x in f]
-        if rc != -sig:
-            fails.append(f"[{name} at the wait] exit status {rc}, want death by {sig.name}")
-        if after != t.before:
-            fails.append(f"[{name} at the wait] terminal settings not restored")
     # Every signal of the wait's table, sent. Under qemu-user (7.2) the
     # real-time signals 34 and 35 end the program before it can restore the
     # terminal: under an emulator the table goes without the real-time range.
@@ -529,12 +577,6 @@ def main():
         finally:
             shutil.rmtree(tmp)
 
-    t, rc, after, f = key_wait(prog, b"x", nonblocking=True)
-    fails += [f"[non-blocking terminal] {x}" for x in f]
-    if rc != 0 or after != t.before:
-        fails.append(f"[non-blocking terminal] exit status {rc}, "
-                     f"terminal {'as before' if after == t.before else 'changed'}")
-
     fails += [f"[arrow key] {x}" for x in arrow_key(prog)]
     # qemu-user carries out a stop as SIGSTOP, which stops even a process
     # group that no shell controls; there the kernel itself would not stop
@@ -542,16 +584,7 @@ def main():
     if not EMULATOR:
         fails += [f"[Ctrl-Z without job control] {x}" for x in orphaned_ctrl_z(prog)]
     fails += [f"[Ctrl-C then Ctrl-Z] {x}" for x in ctrl_c_ctrl_z(prog)]
-
-    t = Terminal(command(prog))
-    if not t.wait_for(lambda t: b"mit F0 vorwaerts" in t.out):
-        fails.append("[Ctrl-C in the dialogue] no first prompt")
-    os.write(t.master, b"v\n\x03")
-    rc, after = t.finish()
-    if rc != -signal.SIGINT:
-        fails.append(f"[Ctrl-C in the dialogue] exit status {rc}, want death by SIGINT")
-    if after != t.before:
-        fails.append("[Ctrl-C in the dialogue] terminal settings changed")
+    fails += [f"[Ctrl-C in the dialogue] {x}" for x in ctrl_c_in_dialogue(prog)]
 
     for x in fails:
         print(x, file=sys.stderr)
