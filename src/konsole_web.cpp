@@ -6,6 +6,7 @@
 #include "konsole.h"
 #include "ausgabe.h"
 #include "einstellungen.h"
+#include "fenster.h"
 
 // web/konsole.js
 extern "C" {
@@ -36,10 +37,13 @@ void konsole_binaer()
 // Typed answers: one fresh key press in the page ends the wait, as at a
 // terminal; what was typed ahead is dropped, not taken for it. Answers from
 // a file: the caller reads the file's next byte, as with tastwerk < datei.
+// The page may take the slot values into its table while it waits: they are
+// handed over first, as the program cannot be asked once it has ended.
 bool konsole_taste(const char* aufforderung)
 {
     if (!seite_tastatur())
         return false;
+    fenster_melden();
     ausgabe(aufforderung);
     seite_taste();
     zeile("");

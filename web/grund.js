@@ -1,0 +1,82 @@
+// The page's base: what every other part of the page's script uses and
+// nothing of the program's. Elements by id and made as text, the state the
+// page keeps in the browser, work done once per frame, and files saved.
+// The page's script comes in parts, each a classic script that hands out
+// one object and takes what it needs as arguments, loaded in this order:
+// grund.js (this), laeufe.js (runs of the program), tabelle.js (the table
+// view), seite.js (the page, the only part that knows the current run).
+// A part uses only the parts before it.
+"use strict";
+const Grund = (function (document, window) {
+  const speicher_vorsilbe = "tastwerk.v1.";  // localStorage is shared by every local page
+  const kodierer = new TextEncoder();
+
+  // ---- Elements ------------------------------------------------------------------------
+  function $(id) {
+    return document.getElementById(id);
+  }
+
+  // A new element in feld. Whatever comes from the program or the input is
+  // set as text, never as markup.
+  function element(feld, tag, klasse, text) {
+    const e = document.createElement(tag);
+    e.className = klasse;
+    e.textContent = text;
+    feld.appendChild(e);
+    return e;
+  }
+
+  // ---- Stored state -------------------------------------------------------------------
+  // Private mode or a full storage: the page works on, it only forgets.
+  function gespeichert(name, vorgabe) {
+    try {
+      const wert = window.localStorage.getItem(speicher_vorsilbe + name);
+      return wert === null ? vorgabe : JSON.parse(wert);
+    } catch (e) {
+      return vorgabe;
+    }
+  }
+  function speichern(name, wert) {
+    try {
+      window.localStorage.setItem(speicher_vorsilbe + name, JSON.stringify(wert));
+    } catch (e) {
+      // nothing to do: see above
+    }
+  }
+
+  // ---- Once per frame -----------------------------------------------------------------
+  // f at the next frame, however often it is asked for until then.
+  function einmal_je_bild(f) {
+    let geplant = false;
+    return function () {
+      if (!geplant) {
+        geplant = true;
+        window.requestAnimationFrame(function () {
+          geplant = false;
+          f();
+        });
+      }
+    };
+  }
+
+  // ---- Files saved ---------------------------------------------------------------------
+  // UTF-8 without a byte order mark, as the console programs read it.
+  function herunterladen(name, text) {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([kodierer.encode(text)], { type: "text/plain;charset=utf-8" }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    window.setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+  }
+
+  return {
+    $: $,
+    element: element,
+    gespeichert: gespeichert,
+    speichern: speichern,
+    einmal_je_bild: einmal_je_bild,
+    herunterladen: herunterladen,
+  };
+})(document, window);

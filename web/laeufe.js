@@ -1,0 +1,488 @@
+// Runs of the program. Each run is a fresh instance of the program's module
+// (Tastwerk(), made by emscripten): the program keeps its state in static
+// variables and ends with exit, so it cannot simply start again. The
+// WebAssembly is compiled once for all runs. A run is the program's
+// terminal (web/konsole.js names the contract): it takes the input typed,
+// from a file or given as bytes, and hands what the program writes to the
+// hooks it was given; it names no control of the page. The program's
+// tables come from an instance that runs nothing (seite_tafeln), the slot
+// values a run leaves from the program itself, handed over while it lives.
+"use strict";
+const Laeufe = (function (Tastwerk, window) {
+  const hinweise_hoechstens = 1000;  // a binary file must not flood the page
+  const hinweise_zuletzt = 10;       // the hints a run ends with are always shown
+  const zug_ms = 50;                 // work between two turns of the browser
+  const teile_voraus = 4;            // parts of a file read ahead of the program
+  const kodierer = new TextEncoder();
+  const ablage = {};                 // the compiled module, shared by every run
+  const kanal = new MessageChannel();
+  const nach_zug = [];               // what waits for the browser's turn to end
+
+  // ---- Bytes and text ---------------------------------------------------------------
+  function verbinden(teile) {
+    let laenge = 0;
+    for (const t of teile) {
+      laenge += t.length;
+    }
+    const alles = new Uint8Array(laenge);
+    let pos = 0;
+    for (const t of teile) {
+      alles.set(t, pos);
+      pos += t.length;
+    }
+    return alles;
+  }
+
+  function dekodieren(teile) {
+    return new TextDecoder().decode(verbinden(teile));
+  }
+
+  // ---- A turn for the browser -----------------------------------------------------------
+  // To draw and to take events, between two stretches of reading.
+  kanal.port1.onmessage = function () {
+    const f = nach_zug.shift();
+    f();
+  };
+  function zug_geben(f) {
+    nach_zug.push(f);
+    kanal.port2.postMessage(0);
+  }
+
+  // ---- The listing reader ----------------------------------------------------------------
+  // What the result needs from a run's standard output: whether the listing
+  // question has been answered, and the listing's value lines. The answer
+  // has been read once a line follows the question. Of standard error it
+  // reads the hints that come with the listing: the program's words on a
+  // value above 255.
+  class Mitleser {
+    constructor() {
+      this.rest = "";
+      this.gefragt = false;
+      this.beantwortet = false;
+      this.liste = null;          // null: no listing; else [{ cv, wert }]
+      this.gross = new Map();     // CV -> the program's words on a value above 255
+      this.geaendert = false;
+    }
+    text(s) {
+      if (s.indexOf("\n") < 0) {
+        this.rest += s;
+        return;
+      }
+      const zeilen = (this.rest + s).split("\n");
+      this.rest = zeilen.pop();
+      for (const z of zeilen) {
+        this.zeile(z);
+      }
+    }
+    zeile(z) {
+      if (this.gefragt) {
+        if (!this.beantwortet) {
+          this.beantwortet = true;
+          this.geaendert = true;
+        }
+        if (this.liste === null && /^Sie muessen nachfolgende Werte/.test(z)) {
+          this.liste = [];
+          this.geaendert = true;
+        }
+        const m = /^In CV (\d+) den Wert (-?\d+)$/.exec(z);
+        if (m && this.liste !== null) {
+          this.liste.push({ cv: Number(m[1]), wert: Number(m[2]) });
+          this.geaendert = true;
+        }
+      } else if (/abweichen \(w\) \?$/.test(z)) {
+        this.gefragt = true;
+      }
+    }
+    // A line of standard error, as its bytes, whether it is shown or not:
+    // "...CV 141 erhaelt den Wert 768; eine CV fasst nur 0 bis 255." Its
+    // words are shown beside the value. Only read once the listing has
+    // begun, so that a flood of hints before it costs no decoding.
+    hinweis(teile) {
+      if (this.liste === null) {
+        return;
+      }
+      const m = /CV (\d+) erhaelt den Wert -?\d+; (.*)$/.exec(dekodieren(teile));
+      if (m) {
+        this.gross.set(Number(m[1]), m[2]);
+        this.geaendert = true;
+      }
+    }
+    // The listing for the result: null if the run lists nothing.
+    ergebnis() {
+      return this.liste === null ? null : { zeilen: this.liste, gross: this.gross };
+    }
+  }
+
+  // ---- A run ----------------------------------------------------------------------------
+  // quelle: null for answers typed in the page, a file (its bytes are the
+  // whole input), or the bytes themselves. art.wiederholen: typed lines to
+  // give again, one at each read ("Zurueck"); art.ohne_pause: no pauses
+  // (also with art.wiederholen). art.haken, each optional:
+  //   text(text)      standard output, as it comes
+  //   hinweis(text)   a line of standard error to show
+  //   zaehlzeile()    where the hints not shown are counted: gives a
+  //                   function that sets the count (0: the line goes)
+  //   eingabe(text)   a typed line, to echo
+  //   liste()         the listing reader has news
+  //   stand()         typed lines, the final wait or the end changed
+  //   taste()         the final wait has begun
+  //   ende(lauf)      the program has ended
+  // Only the newest run matters to its owner: one that was given up
+  // (aufgeben) neither writes nor reads any more, nor calls a hook.
+  const ohne = function () {};
+  class Lauf {
+    constructor(quelle, art) {
+      const haken = art.haken || {};
+      this.haken = {};
+      for (const name of ["text", "hinweis", "eingabe", "liste", "stand", "taste", "ende"]) {
+        this.haken[name] = haken[name] || ohne;
+      }
+      this.haken.zaehlzeile = haken.zaehlzeile || function () { return ohne; };
+      this.aktiv = true;        // false once another run has taken its place
+      this.fertig = false;      // the program has ended
+      this.status = undefined;  // its exit status (null: it broke off)
+      this.ohne_wasm = false;   // it broke off as the browser refused the WebAssembly
+      this.plaetze = null;      // the slot values the program handed over last
+      this.tastatur = quelle === null;
+      this.wiederholen = (art.wiederholen || []).slice();
+      this.ohne_pause = !!art.ohne_pause || art.wiederholen !== undefined;
+      this.zeilen = [];         // the lines typed (and given again) so far
+      this.vorrat = [];         // input not yet read, in blocks
+      this.ende = false;        // no input after the vorrat
+      this.lesefehler = false;
+      this.leser = null;        // a read that waits for input
+      this.platz = null;        // the file's reading, waiting for the program
+      this.taste = null;        // the final wait for a key
+      this.gewartet = false;    // the final wait has begun: nothing more is typed
+      this.zug = window.performance.now(); // when the browser last had its turn
+      this.text = new TextDecoder();
+      this.fehlerzeile = [];    // standard error up to its next line end
+      this.gezeigt = 0;         // hints shown
+      this.weitere = 0;         // hints dropped, only counted
+      this.zurueck = [];        // hints held back at the cap (the last ones)
+      this.zaehler = null;      // sets the line that counts the dropped ones
+      this.mitleser = new Mitleser();
+      if (quelle instanceof Uint8Array) {
+        this.geben(quelle);
+        this.ende = true;
+      } else if (quelle) {
+        this.datei_lesen(quelle);
+      }
+      const lauf = this;
+      const bereit = Tastwerk({
+        ablage: ablage,
+        terminal: {
+          schreiben: function (fd, bytes) { lauf.schreiben(fd, bytes); },
+          lesen: function (n, weiter) { lauf.lesen(n, weiter); },
+          tastatur: function () { return lauf.tastatur; },
+          taste: function (weiter) { lauf.taste_warten(weiter); },
+          pause: function (ms, weiter) { lauf.pausieren(ms, weiter); },
+        },
+        plaetze: function (werte) { lauf.plaetze = werte; },
+        onExit: function (s) { lauf.beendet(s); },
+        onAbort: function () { lauf.beendet(null); },
+      });
+      // A browser that refuses the WebAssembly: the program breaks off.
+      if (bereit && bereit.catch) {
+        bereit.catch(function () { lauf.beendet(null); });
+      }
+    }
+
+    // Another run takes over: this one neither writes nor reads any more,
+    // and its module, left waiting, is dropped.
+    aufgeben() {
+      this.aktiv = false;
+    }
+
+    // What the page may ask of a run.
+    getippt() {
+      return this.zeilen.slice();
+    }
+    beantwortet() {
+      return this.mitleser.beantwortet;
+    }
+    ergebnis() {
+      return this.mitleser.ergebnis();
+    }
+    wartet() {
+      return this.taste !== null;
+    }
+
+    pausieren(ms, weiter) {
+      if (this.ohne_pause) {
+        weiter();
+        return;
+      }
+      window.setTimeout(() => {
+        if (this.aktiv) {
+          weiter();
+        }
+      }, ms);
+    }
+
+    // ---- Output ----
+    schreiben(fd, bytes) {
+      if (!this.aktiv) {
+        return;
+      }
+      if (fd === 1) {
+        const text = this.text.decode(bytes, { stream: true });
+        this.haken.text(text);
+        this.mitleser.text(text);
+        this.neues_melden();
+        // Held-back hints are not the run's last ones any more.
+        this.weitere += this.zurueck.length;
+        this.zurueck = [];
+        return;
+      }
+      let anfang = 0;
+      for (;;) {
+        const ende = bytes.indexOf(10, anfang);
+        if (ende < 0) {
+          this.fehlerzeile.push(bytes.subarray(anfang));
+          return;
+        }
+        this.fehlerzeile.push(bytes.subarray(anfang, ende));
+        this.hinweis(this.fehlerzeile);
+        this.fehlerzeile = [];
+        anfang = ende + 1;
+      }
+    }
+
+    neues_melden() {
+      if (this.mitleser.geaendert) {
+        this.mitleser.geaendert = false;
+        this.haken.liste();
+      }
+    }
+
+    // A line of standard error. After the first thousand they are held
+    // back: dropped and only counted once standard output follows them,
+    // shown at the end (the last ten) if the run ends with them, so that
+    // the message a run stops with is never lost.
+    hinweis(teile) {
+      this.mitleser.hinweis(teile);
+      this.neues_melden();
+      if (this.gezeigt < hinweise_hoechstens) {
+        this.gezeigt++;
+        this.haken.hinweis(dekodieren(teile));
+        return;
+      }
+      if (!this.zaehler) {
+        this.zaehler = this.haken.zaehlzeile();
+      }
+      this.zurueck.push(verbinden(teile));
+      if (this.zurueck.length > hinweise_zuletzt) {
+        this.zurueck.shift();
+        this.weitere++;
+      }
+    }
+
+    zaehlen(anzahl) {
+      if (this.zaehler) {
+        this.zaehler(anzahl);
+      }
+    }
+
+    beendet(s) {
+      if (!this.aktiv || this.fertig) {
+        return;
+      }
+      this.fertig = true;
+      this.status = s;
+      this.ohne_wasm = s === null && !!ablage.fehler;
+      this.zaehlen(this.weitere);
+      for (const h of this.zurueck) {
+        this.haken.hinweis(dekodieren([h]));
+      }
+      this.zurueck = [];
+      this.haken.ende(this);
+      this.haken.stand();
+    }
+
+    // ---- Input ----
+    // A typed line, echoed on a line of its own as a terminal does. After
+    // the final wait has begun, nothing is typed any more.
+    zeile(text) {
+      if (!this.aktiv || !this.tastatur || this.fertig || this.gewartet) {
+        return;
+      }
+      this.zeilen.push(text);
+      this.haken.eingabe(text);
+      this.geben(kodierer.encode(text + "\n"));
+      this.haken.stand();
+    }
+
+    // The file's bytes as the program takes them: it starts on the first
+    // part while the next few are read, and a large file is never held
+    // whole. A file that cannot be read is a read error, as at the console.
+    async datei_lesen(quelle) {
+      let leser = null;
+      try {
+        leser = quelle.stream().getReader();
+        for (;;) {
+          while (this.vorrat.length >= teile_voraus) {
+            await new Promise((weiter) => { this.platz = weiter; });
+          }
+          const teil = await leser.read();
+          if (teil.done || !this.aktiv) {
+            break;
+          }
+          this.geben(teil.value);
+        }
+      } catch (e) {
+        this.lesefehler = true;
+      }
+      if (leser) {
+        try {
+          leser.releaseLock();
+        } catch (e) {
+          // a failed stream may refuse it; the reader is dropped anyway
+        }
+      }
+      this.ende = true;
+      this.wecken();
+    }
+
+    geben(bytes) {
+      if (bytes.length > 0) {
+        this.vorrat.push(bytes);
+      }
+      this.wecken();
+    }
+
+    // Up to n bytes, or none at the end of the input (null: it failed).
+    nehmen(n) {
+      if (this.vorrat.length === 0) {
+        return this.lesefehler ? null : new Uint8Array(0);
+      }
+      const erster = this.vorrat[0];
+      if (erster.length > n) {
+        this.vorrat[0] = erster.subarray(n);
+        return erster.subarray(0, n);
+      }
+      this.vorrat.shift();
+      if (this.platz) {
+        this.platz();
+        this.platz = null;
+      }
+      return erster;
+    }
+
+    bereit() {
+      return this.vorrat.length > 0 || this.ende;
+    }
+
+    // A read answers at once while there is input, but every zug_ms the
+    // browser gets its turn first, so that a long file keeps the page
+    // responsive without a pause after every block. The time counts from
+    // the browser's last turn, not from the last wait for input: the parts
+    // of a file that have arrived are taken one after the other without a
+    // turn in between. Lines given again ("Zurueck") come one per read, as
+    // if typed at each prompt. An abandoned run's read never returns.
+    lesen(n, weiter) {
+      if (!this.aktiv) {
+        return;
+      }
+      if (this.vorrat.length === 0 && this.wiederholen.length > 0) {
+        this.zeile(this.wiederholen.shift());
+      }
+      if (!this.bereit()) {
+        this.leser = { n: n, weiter: weiter };
+        return;
+      }
+      if (window.performance.now() - this.zug < zug_ms) {
+        weiter(this.nehmen(n));
+        return;
+      }
+      this.zaehlen(this.weitere + this.zurueck.length);
+      zug_geben(() => {
+        this.zug = window.performance.now();
+        if (this.aktiv) {
+          weiter(this.nehmen(n));
+        }
+      });
+    }
+
+    wecken() {
+      if (this.leser && this.bereit() && this.aktiv) {
+        const leser = this.leser;
+        this.leser = null;
+        leser.weiter(this.nehmen(leser.n));
+      }
+    }
+
+    // The final wait of a typed run: one fresh key press; what was typed
+    // ahead is dropped, as a terminal does.
+    taste_warten(weiter) {
+      if (!this.aktiv) {
+        return;
+      }
+      this.vorrat = [];
+      this.wiederholen = [];
+      this.gewartet = true;
+      this.taste = weiter;
+      this.haken.taste();
+      this.haken.stand();
+    }
+
+    taste_gedrueckt() {
+      const weiter = this.taste;
+      this.taste = null;
+      weiter();
+    }
+  }
+
+  // ---- Runs that only compute ---------------------------------------------------------
+  // The program on the given answers, unseen: no pauses, and the input ends
+  // after the answers. Gives the ended run: its status and its listing.
+  function rechnen(antworten) {
+    const bytes = kodierer.encode(antworten.join("\n") + "\n");
+    return new Promise(function (fertig) {
+      new Lauf(bytes, { ohne_pause: true, haken: { ende: fertig } });
+    });
+  }
+
+  // The program's slot and output tables, from an instance that runs
+  // nothing: null if the program could not give them; refused if the
+  // browser refuses the WebAssembly.
+  function tafeln() {
+    return Tastwerk({ ablage: ablage, noInitialRun: true, terminal: {} }).then(function (m) {
+      const json = m._seite_tafeln();
+      try {
+        return json ? JSON.parse(m.UTF8ToString(json)) : null;
+      } catch (e) {
+        return null;
+      }
+    });
+  }
+
+  // ---- Words on a run -----------------------------------------------------------------
+  const ohne_wasm = "Diese Seite braucht einen Browser mit WebAssembly: " +
+    "Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
+
+  // How an ended run ended.
+  function satz(lauf) {
+    if (lauf.status === 0) {
+      return "Das Programm ist beendet.";
+    }
+    if (lauf.status === null) {
+      return lauf.ohne_wasm ? ohne_wasm : "Das Programm ist mit einem Fehler abgebrochen.";
+    }
+    return "Das Programm hat abgebrochen (Rueckgabewert " + lauf.status + ").";
+  }
+
+  // The line that counts the hints not shown.
+  function zaehltext(n) {
+    return n === 1 ? "... und 1 weiterer Hinweis" : "... und " + n + " weitere Hinweise";
+  }
+
+  return {
+    ohne_wasm: ohne_wasm,
+    satz: satz,
+    zaehltext: zaehltext,
+    Lauf: Lauf,
+    rechnen: rechnen,
+    tafeln: tafeln,
+  };
+})(Tastwerk, window);
