@@ -77,12 +77,17 @@ function watchIntroduction() {
 }
 
 // An element with an inline click handler, put in and clicked: what the
-// page's content security policy reports, and whether the handler ran.
+// page's content security policy reports, and whether the handler ran. Its
+// trusted types already refuse the handler's text as the attribute is set.
 async function injectHandler() {
   const d = document.createElement("div");
   const report = new Promise((resolve) => document.addEventListener("securitypolicyviolation",
     (e) => resolve(`${e.effectiveDirective} ${e.target === d ? "on the element" : "elsewhere"}`), { once: true }));
-  d.setAttribute("onclick", "window.injected = true");
+  try {
+    d.setAttribute("onclick", "window.injected = true");
+  } catch (e) {
+    // refused, and reported
+  }
   document.body.append(d);
   d.click();
   const violation = await Promise.race([report, new Promise((r) => setTimeout(() => r("none"), 2000))]);
@@ -95,15 +100,18 @@ async function injectHandler() {
 function policyAndScripts(file) {
   const text = fs.readFileSync(file, "utf8");
   const policy = [...text.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/g)];
-  const scriptSrc = (policy[0] || ["", ""])[1].split(";").map((d) => d.trim().split(/\s+/))
-    .find((d) => d[0] === "script-src") || [];
+  const directives = new Map((policy[0] || ["", ""])[1].split(";").map((d) => d.trim().split(/\s+/))
+    .filter((d) => d[0]).map((d) => [d[0], d.slice(1).join(" ")]));
+  const hash = (s) => `'sha256-${crypto.createHash("sha256").update(s, "utf8").digest("base64")}'`;
   const scripts = [...text.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
-  const hashes = scripts.map((s) => `'sha256-${crypto.createHash("sha256").update(s, "utf8").digest("base64")}'`);
+  const hashes = scripts.map(hash);
+  const styles = [...text.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => hash(m[1]));
   let rest = text;
   for (const s of [...scripts, ...hashes]) {
     rest = rest.replace(s, "");
   }
-  return { name: path.basename(file), policy, sources: scriptSrc.slice(1), scripts, hashes, rest };
+  return { name: path.basename(file), policy, directives, sources: (directives.get("script-src") || "").split(" "),
+           scripts, hashes, styles, rest };
 }
 
 // ---- Steps ------------------------------------------------------------------------------
@@ -677,12 +685,13 @@ const CASES = [
   {
     name: "an injected inline handler does not run and is reported; each page's policy names its own scripts",
     input: lines(SHORT),
-    // as Chromium's console, Firefox's console and the policy's report say it
-    refused: /^Executing inline event handler violates .*Content Security Policy|\(script-src-attr\)|^script-src-attr inline$/,
+    // The trusted types refuse the handler's text, as Chromium's console,
+    // Firefox's console and the policy's report say it.
+    refused: /This document requires 'TrustedScript' assignment|blocked assigning to an injection sink|^require-trusted-types-for trusted-types-sink$/,
     run: async (page, fails) => {
       const seen = await page.evaluate(injectHandler);
       expect(fails, !seen.ran, "the injected handler ran");
-      expect(fails, seen.violation === "script-src-attr on the element", `violation reported: ${seen.violation}`);
+      expect(fails, seen.violation === "require-trusted-types-for elsewhere", `violation reported: ${seen.violation}`);
       await type(page, SHORT);
       await pressAtEnd(page);
     },
@@ -692,6 +701,11 @@ const CASES = [
         expect(fails, p.policy.length === 1, `${p.name}: ${p.policy.length} policies`);
         expect(fails, p.sources.join(" ") === [...p.hashes, "'wasm-unsafe-eval'"].join(" "),
                `${p.name}: script-src ${p.sources.join(" ")}, its scripts ${p.hashes.join(" ")}`);
+        expect(fails, p.styles.length === 1 && p.directives.get("style-src") === p.styles[0],
+               `${p.name}: style-src ${p.directives.get("style-src")}, its style ${p.styles.join(" ")}`);
+        expect(fails, p.directives.get("require-trusted-types-for") === "'script'" &&
+               p.directives.get("trusted-types") === "'none'",
+               `${p.name}: no trusted types in ${p.policy[0] && p.policy[0][1]}`);
       }
       const differ = ohne.scripts.map((s, i) => s !== mit.scripts[i]);
       expect(fails, ohne.scripts.length === mit.scripts.length && differ.some((d) => d) &&
