@@ -103,11 +103,11 @@ static void antwort_hinweis(const char* wie)
 // good faith does not end the assignment unnoticed.
 static bool weiter()
 {
-    zeile("Wollen Sie weitere Funktionstasten belegen (j/n)?");
+    zeile(frage_weiter);
     lies_eintrag(ents);
-    if (gleich(ents, "j"))
+    if (gleich(ents, antwort_ja))
         return true;
-    if (!gleich(ents, "n"))
+    if (!gleich(ents, antwort_nein))
         antwort_hinweis("gilt als \"n\"; nur \"j\" fuehrt weiter.");
     return false;
 }
@@ -132,11 +132,11 @@ static void wertzeile(const Platz& p)
 static void auflistung()
 {
     zeile("");
-    zeile("Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,");
-    zeile("die von der Werkseinstellung abweichen (w) ?");
+    for (const char* z : frage_liste)
+        zeile(z);
     lies_eintrag(ents);
-    bool alle = gleich(ents, "a");
-    bool liste = alle || gleich(ents, "w");
+    bool alle = gleich(ents, antwort_alle);
+    bool liste = alle || gleich(ents, antwort_abweichende);
     if (!liste)
         antwort_hinweis("gilt als keine Auflistung (nur \"a\" oder \"w\").");
     zeile("");

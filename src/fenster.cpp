@@ -18,7 +18,7 @@
 #define FUER_DIE_SEITE extern "C" __attribute__((used))
 
 // web/fenster.js
-extern "C" void seite_plaetze(const std::int32_t* werte, int anzahl);
+extern "C" void seite_plaetze(const std::int32_t* werte, int anzahl, int abweichende);
 
 // ---- Row labels ----------------------------------------------------------------------
 // "F3 vorwaerts", "im Stand rueckwaerts": the prompt without its fixed
@@ -39,6 +39,22 @@ static void beschriftung(const char* frage, char* ziel, std::size_t n)
         std::strcmp(frage + laenge - (sizeof hinten - 1), hinten) == 0)
         laenge -= sizeof hinten - 1;
     std::snprintf(ziel, n, "%.*s", static_cast<int>(laenge), frage);
+}
+
+// "F3 \u2192", "Stand \u2190": the key or condition and the direction as an
+// arrow, for narrow screens. From the label: its last word is the direction.
+static void kurzform(const char* name, char* ziel, std::size_t n)
+{
+    const char* richtung = std::strrchr(name, ' ');
+    if (!richtung) {
+        std::snprintf(ziel, n, "%s", name);
+        return;
+    }
+    const char* anfang = richtung;
+    while (anfang > name && anfang[-1] != ' ')
+        --anfang;
+    std::snprintf(ziel, n, "%.*s %s", static_cast<int>(richtung - anfang), anfang,
+                  richtung[1] == 'v' ? "\\u2192" : "\\u2190");
 }
 
 // ---- The tables as JSON ----------------------------------------------------------------
@@ -75,10 +91,12 @@ const char* tafeln_json(char* ziel, std::size_t platz)
     Json j{ziel, platz, 0, false};
     anhaengen(j, "{\"plaetze\":[");
     for (int i = 0; i < anzahl_plaetze; ++i) {
-        char name[96];
+        char name[96], kurz[96];
         beschriftung(tafel[i].frage, name, sizeof name);
-        anhaengen(j, "%s{\"name\":\"%s\",\"block\":%d,\"cv\":%d,\"werk\":%ld}",
-                  i ? "," : "", name, tafel[i].block, tafel[i].cv,
+        kurzform(name, kurz, sizeof kurz);
+        anhaengen(j, "%s{\"name\":\"%s\",\"kurz\":\"%s\",\"frage\":\"%s\",\"block\":%d,"
+                     "\"cv\":%d,\"werk\":%ld}",
+                  i ? "," : "", name, kurz, tafel[i].frage, tafel[i].block, tafel[i].cv,
                   static_cast<long>(tafel[i].werk));
     }
     anhaengen(j, "],\"ausgaenge\":[");
@@ -86,24 +104,31 @@ const char* tafeln_json(char* ziel, std::size_t platz)
         anhaengen(j, "%s{\"zeichen\":\"%c\",\"wert\":%ld,\"name\":\"%s\"}",
                   i ? "," : "", ausgaenge[i].zeichen,
                   static_cast<long>(ausgaenge[i].wert), ausgaenge[i].name);
-    anhaengen(j, "]}");
+    // The questions by the line the program waits after, and their answers.
+    anhaengen(j, "],\"weiter\":{\"frage\":\"%s\",\"ja\":\"%s\",\"nein\":\"%s\"}", frage_weiter,
+              antwort_ja, antwort_nein);
+    anhaengen(j, ",\"liste\":{\"frage\":\"%s\",\"alle\":\"%s\",\"abweichende\":\"%s\",\"keine\":\"%s\"}}",
+              frage_liste[1], antwort_alle, antwort_abweichende, antwort_nein);
     return j.zu_klein ? nullptr : ziel;
 }
 
-// Made once per instance; about 2,400 bytes today.
+// Made once per page; about 6,000 bytes today.
 FUER_DIE_SEITE const char* seite_tafeln()
 {
-    static char json[8192];
+    static char json[16384];
     return tafeln_json(json, sizeof json);
 }
 
 // ---- A run's slot values -----------------------------------------------------------------
+// With them whether the listing asked for was the deviations' (1), all
+// (0), or none (-1), so that the table can list as the dialogue did.
 void fenster_melden()
 {
     std::int32_t werte[anzahl_plaetze];
     for (int i = 0; i < anzahl_plaetze; ++i)
         werte[i] = *tafel[i].ziel;
-    seite_plaetze(werte, anzahl_plaetze);
+    int abweichende = gleich(ents, antwort_abweichende) ? 1 : gleich(ents, antwort_alle) ? 0 : -1;
+    seite_plaetze(werte, anzahl_plaetze, abweichende);
 }
 
 // On every way out through exit (the end of main, or the input that ended

@@ -68,3 +68,10 @@ const Ausgang ausgaenge[anzahl_ausgaenge] = {
     {'1', 4, "Aux 1"}, {'2', 8, "Aux 2"}, {'3', 16, "Aux 3"}, {'4', 32, "Aux 4"},
     {'5', 64, "Aux 5"}, {'6', 128, "Aux 6"}, {'7', 256, "Aux 7"}, {'8', 512, "Aux 8"},
 };
+
+// ---- Questions -----------------------------------------------------------------------
+const char frage_weiter[] = "Wollen Sie weitere Funktionstasten belegen (j/n)?";
+const char* const frage_liste[2] = {
+    "Wollen Sie alle CVs angezeigt bekommen (a) oder nur diejenigen,",
+    "die von der Werkseinstellung abweichen (w) ?",
+};

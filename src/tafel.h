@@ -60,4 +60,16 @@ struct Ausgang {
 constexpr int anzahl_ausgaenge = 10;
 extern const Ausgang ausgaenge[anzahl_ausgaenge];
 
+// ---- Questions and their answers ----------------------------------------------------
+// The continuation question after blocks 1 and 2, the listing question (two
+// lines), and the answers they compare with, exactly. Named here beside the
+// prompts, so that the page can tell from the program's own texts which
+// question the program waits at.
+extern const char frage_weiter[];
+extern const char* const frage_liste[2];
+constexpr char antwort_ja[] = "j";
+constexpr char antwort_nein[] = "n";
+constexpr char antwort_alle[] = "a";
+constexpr char antwort_abweichende[] = "w";
+
 #endif

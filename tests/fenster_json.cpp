@@ -10,7 +10,7 @@
 #include <string>
 
 // The page's side of the hand-over, which the window calls at exit.
-extern "C" void seite_plaetze(const std::int32_t*, int) {}
+extern "C" void seite_plaetze(const std::int32_t*, int, int) {}
 
 static int fehler = 0;
 
@@ -41,13 +41,21 @@ static std::string schreiben(std::size_t platz, bool& geschrieben)
 int main()
 {
     bool ok = false;
-    const std::string ganz = schreiben(8192, ok);
-    pruefen(ok, "8192 bytes: no text");
-    pruefen(ganz.rfind("{\"plaetze\":[{\"name\":\"F0 vorwaerts\",\"block\":1,\"cv\":141,\"werk\":1},", 0) == 0,
-            "the first slot: " + ganz.substr(0, 80));
-    pruefen(ganz.find("{\"name\":\"im Stand rueckwaerts\",\"block\":3,\"cv\":132,\"werk\":0}") != std::string::npos,
+    const std::string ganz = schreiben(16384, ok);
+    pruefen(ok, "16384 bytes: no text");
+    pruefen(ganz.rfind("{\"plaetze\":[{\"name\":\"F0 vorwaerts\",\"kurz\":\"F0 \\u2192\",\"frage\":"
+                       "\"Welche Funktionen sollen mit F0 vorwaerts geschaltet werden?\",\"block\":1,"
+                       "\"cv\":141,\"werk\":1},", 0) == 0,
+            "the first slot: " + ganz.substr(0, 160));
+    pruefen(ganz.find("{\"name\":\"im Stand rueckwaerts\",\"kurz\":\"Stand \\u2190\",\"frage\":"
+                      "\"Welche Funktionen sollen im Stand rueckwaerts geschaltet werden?\",\"block\":3,"
+                      "\"cv\":132,\"werk\":0}") != std::string::npos,
             "the slot of standing reverse");
-    const std::string ende = "{\"zeichen\":\"8\",\"wert\":512,\"name\":\"Aux 8\"}]}";
+    const std::string ende =
+        "{\"zeichen\":\"8\",\"wert\":512,\"name\":\"Aux 8\"}],"
+        "\"weiter\":{\"frage\":\"Wollen Sie weitere Funktionstasten belegen (j/n)?\",\"ja\":\"j\",\"nein\":\"n\"},"
+        "\"liste\":{\"frage\":\"die von der Werkseinstellung abweichen (w) ?\",\"alle\":\"a\","
+        "\"abweichende\":\"w\",\"keine\":\"n\"}}";
     pruefen(ganz.size() > ende.size() && ganz.compare(ganz.size() - ende.size(), ende.size(), ende) == 0,
             "the last output and the end: " + ganz.substr(ganz.size() > 60 ? ganz.size() - 60 : 0));
 
