@@ -5,8 +5,9 @@
 // terminal (web/konsole.js names the contract): it takes the input typed,
 // from a file or given as bytes, and hands what the program writes to the
 // hooks it was given; it names no control of the page. The program's
-// tables come from an instance that runs nothing (seite_tafeln), the slot
-// values a run leaves from the program itself, handed over while it lives.
+// tables (seite_tafeln) are read from the first instance that starts,
+// before any run writes a line; the slot values a run leaves come from the
+// program itself, handed over while it lives.
 "use strict";
 const Laeufe = (function (Tastwerk, window) {
   const hinweise_hoechstens = 1000;  // a binary file must not flood the page
@@ -17,6 +18,13 @@ const Laeufe = (function (Tastwerk, window) {
   const ablage = {};                 // the compiled module, shared by every run
   const kanal = new MessageChannel();
   const nach_zug = [];               // what waits for the browser's turn to end
+  let tafeln = null;                 // the program's tables; false if it could not give them
+  let tafeln_melden = null;          // settles the promise of the tables
+  let tafeln_abgelehnt = null;
+  const tafeln_da = new Promise(function (gut, schlecht) {
+    tafeln_melden = gut;
+    tafeln_abgelehnt = schlecht;
+  });
 
   // ---- Bytes and text ---------------------------------------------------------------
   function verbinden(teile) {
@@ -48,19 +56,33 @@ const Laeufe = (function (Tastwerk, window) {
     kanal.port2.postMessage(0);
   }
 
+  // ---- The program's tables ---------------------------------------------------------------
+  // From an instance whose runtime is up, before its program runs.
+  function tafeln_lesen(m) {
+    if (tafeln !== null) {
+      return;
+    }
+    try {
+      const json = m._seite_tafeln();
+      tafeln = json ? JSON.parse(m.UTF8ToString(json)) : false;
+    } catch (e) {
+      tafeln = false;
+    }
+    tafeln_melden(tafeln || null);
+  }
+
   // ---- The listing reader ----------------------------------------------------------------
-  // What the result needs from a run's standard output: whether the listing
-  // question has been answered, and the listing's value lines. The answer
-  // has been read once a line follows the question. Of standard error it
-  // reads the hints that come with the listing: the program's words on a
-  // value above 255.
+  // What the page needs from a run's standard output: the last whole line
+  // (the question a waiting program asks), whether the listing question has
+  // been answered, and the listing's value lines. The answer has been read
+  // once a line follows the question.
   class Mitleser {
     constructor() {
       this.rest = "";
+      this.letzte = null;         // the last whole line
       this.gefragt = false;
       this.beantwortet = false;
       this.liste = null;          // null: no listing; else [{ cv, wert }]
-      this.gross = new Map();     // CV -> the program's words on a value above 255
       this.geaendert = false;
     }
     text(s) {
@@ -75,6 +97,7 @@ const Laeufe = (function (Tastwerk, window) {
       }
     }
     zeile(z) {
+      this.letzte = z;
       if (this.gefragt) {
         if (!this.beantwortet) {
           this.beantwortet = true;
@@ -89,27 +112,13 @@ const Laeufe = (function (Tastwerk, window) {
           this.liste.push({ cv: Number(m[1]), wert: Number(m[2]) });
           this.geaendert = true;
         }
-      } else if (/abweichen \(w\) \?$/.test(z)) {
+      } else if (tafeln && z === tafeln.liste.frage) {
         this.gefragt = true;
-      }
-    }
-    // A line of standard error, as its bytes, whether it is shown or not:
-    // "...CV 141 erhaelt den Wert 768; eine CV fasst nur 0 bis 255." Its
-    // words are shown beside the value. Only read once the listing has
-    // begun, so that a flood of hints before it costs no decoding.
-    hinweis(teile) {
-      if (this.liste === null) {
-        return;
-      }
-      const m = /CV (\d+) erhaelt den Wert -?\d+; (.*)$/.exec(dekodieren(teile));
-      if (m) {
-        this.gross.set(Number(m[1]), m[2]);
-        this.geaendert = true;
       }
     }
     // The listing for the result: null if the run lists nothing.
     ergebnis() {
-      return this.liste === null ? null : { zeilen: this.liste, gross: this.gross };
+      return this.liste === null ? null : { zeilen: this.liste };
     }
   }
 
@@ -124,7 +133,8 @@ const Laeufe = (function (Tastwerk, window) {
   //                   function that sets the count (0: the line goes)
   //   eingabe(text)   a typed line, to echo
   //   liste()         the listing reader has news
-  //   stand()         typed lines, the final wait or the end changed
+  //   stand()         typed lines, a wait for input, the final wait or the
+  //                   end changed
   //   taste()         the final wait has begun
   //   ende(lauf)      the program has ended
   // Only the newest run matters to its owner: one that was given up
@@ -143,6 +153,7 @@ const Laeufe = (function (Tastwerk, window) {
       this.status = undefined;  // its exit status (null: it broke off)
       this.ohne_wasm = false;   // it broke off as the browser refused the WebAssembly
       this.plaetze = null;      // the slot values the program handed over last
+      this.abweichende = null;  // and the listing asked for: true for the deviations
       this.tastatur = quelle === null;
       this.wiederholen = (art.wiederholen || []).slice();
       this.ohne_pause = !!art.ohne_pause || art.wiederholen !== undefined;
@@ -169,7 +180,7 @@ const Laeufe = (function (Tastwerk, window) {
         this.datei_lesen(quelle);
       }
       const lauf = this;
-      const bereit = Tastwerk({
+      const modul = {
         ablage: ablage,
         terminal: {
           schreiben: function (fd, bytes) { lauf.schreiben(fd, bytes); },
@@ -178,10 +189,15 @@ const Laeufe = (function (Tastwerk, window) {
           taste: function (weiter) { lauf.taste_warten(weiter); },
           pause: function (ms, weiter) { lauf.pausieren(ms, weiter); },
         },
-        plaetze: function (werte) { lauf.plaetze = werte; },
+        plaetze: function (werte, abweichende) {
+          lauf.plaetze = werte;
+          lauf.abweichende = abweichende;
+        },
+        onRuntimeInitialized: function () { tafeln_lesen(modul); },
         onExit: function (s) { lauf.beendet(s); },
         onAbort: function () { lauf.beendet(null); },
-      });
+      };
+      const bereit = Tastwerk(modul);
       // A browser that refuses the WebAssembly: the program breaks off.
       if (bereit && bereit.catch) {
         bereit.catch(function () { lauf.beendet(null); });
@@ -206,6 +222,29 @@ const Laeufe = (function (Tastwerk, window) {
     }
     wartet() {
       return this.taste !== null;
+    }
+    // The question the program waits at, by its last line: "platz" (a
+    // slot's prompt), "weiter" (the continuation question), "liste" (the
+    // listing question), "taste" (the final wait), or null (it does not
+    // wait for the user).
+    frage() {
+      if (this.fertig || !this.aktiv || !tafeln) {
+        return null;
+      }
+      if (this.taste) {
+        return "taste";
+      }
+      const z = this.mitleser.letzte;
+      if (!this.leser || z === null || this.mitleser.rest !== "") {
+        return null;
+      }
+      if (z === tafeln.weiter.frage) {
+        return "weiter";
+      }
+      if (z === tafeln.liste.frage) {
+        return "liste";
+      }
+      return tafeln.plaetze.some((p) => p.frage === z) ? "platz" : null;
     }
 
     pausieren(ms, weiter) {
@@ -261,8 +300,6 @@ const Laeufe = (function (Tastwerk, window) {
     // shown at the end (the last ten) if the run ends with them, so that
     // the message a run stops with is never lost.
     hinweis(teile) {
-      this.mitleser.hinweis(teile);
-      this.neues_melden();
       if (this.gezeigt < hinweise_hoechstens) {
         this.gezeigt++;
         this.haken.hinweis(dekodieren(teile));
@@ -389,6 +426,7 @@ const Laeufe = (function (Tastwerk, window) {
       }
       if (!this.bereit()) {
         this.leser = { n: n, weiter: weiter };
+        this.haken.stand();
         return;
       }
       if (window.performance.now() - this.zug < zug_ms) {
@@ -443,18 +481,17 @@ const Laeufe = (function (Tastwerk, window) {
     });
   }
 
-  // The program's slot and output tables, from an instance that runs
-  // nothing: null if the program could not give them; refused if the
-  // browser refuses the WebAssembly.
-  function tafeln() {
-    return Tastwerk({ ablage: ablage, noInitialRun: true, terminal: {} }).then(function (m) {
-      const json = m._seite_tafeln();
-      try {
-        return json ? JSON.parse(m.UTF8ToString(json)) : null;
-      } catch (e) {
-        return null;
-      }
-    });
+  // The program's slot and output tables, as a promise: from a run that
+  // has started, or else from an instance that runs nothing. Null if the
+  // program could not give them; refused if the browser refuses the
+  // WebAssembly.
+  function tafeln_holen() {
+    if (tafeln === null) {
+      const m = { ablage: ablage, noInitialRun: true, terminal: {} };
+      m.onRuntimeInitialized = function () { tafeln_lesen(m); };
+      Tastwerk(m).catch(tafeln_abgelehnt);
+    }
+    return tafeln_da;
   }
 
   // ---- Words on a run -----------------------------------------------------------------
@@ -469,7 +506,7 @@ const Laeufe = (function (Tastwerk, window) {
     if (lauf.status === null) {
       return lauf.ohne_wasm ? ohne_wasm : "Das Programm ist mit einem Fehler abgebrochen.";
     }
-    return "Das Programm hat abgebrochen (Rueckgabewert " + lauf.status + ").";
+    return "Das Programm hat abgebrochen (Rückgabewert " + lauf.status + ").";
   }
 
   // The line that counts the hints not shown.
@@ -483,6 +520,6 @@ const Laeufe = (function (Tastwerk, window) {
     zaehltext: zaehltext,
     Lauf: Lauf,
     rechnen: rechnen,
-    tafeln: tafeln,
+    tafeln: tafeln_holen,
   };
 })(Tastwerk, window);

@@ -2,8 +2,9 @@
 // program's own dialogue with a terminal for each run; "Tabelle" is a table
 // of keys against outputs whose values come from runs of the program,
 // unseen (tabelle.js). Below both, the result: the last listing as a table.
-// This part holds the transcript, the dialogue, the result, the files and
-// the views, and is the only part that knows the dialogue's current run.
+// This part holds the transcript, the dialogue with its answer keys, the
+// result, the files, links and the views, and is the only part that knows
+// the dialogue's current run.
 "use strict";
 (function (grund, laeufe, tabelle, window, document) {
   const $ = grund.$;
@@ -14,9 +15,11 @@
   const datei = $("datei");
   const reiter = { dialog: $("ansicht-dialog"), tabelle: $("ansicht-tabelle") };
   const felder = { dialog: $("dialog"), tabelle: $("tabellenansicht") };
+  const link_vorsilbe = "#tabelle=";
   let tafeln = null;        // the program's slot and output tables, once they are there
   let dialoglauf = null;    // the dialogue's current run
   let ansicht = "dialog";   // the view shown
+  let tasten = [];          // the answer keys: { knopf, fragen }
 
   // ---- Transcript -------------------------------------------------------------------
   // Standard output as text nodes; a typed line (class eingabe) and a line
@@ -52,7 +55,7 @@
 
   // ---- The dialogue's runs -----------------------------------------------------------------
   // quelle: an answer file, or null for typed answers; wiederholen: typed
-  // lines to give again ("Zurueck").
+  // lines to give again ("Zurück").
   function starten(quelle, wiederholen) {
     if (dialoglauf) {
       dialoglauf.aufgeben();
@@ -99,13 +102,17 @@
     eingabe.focus();
   }
 
-  // Which buttons the dialogue's state allows.
+  // Which buttons and answer keys the dialogue's state allows.
   function knoepfe_stellen() {
     const l = dialoglauf;
     $("zurueck").disabled = !l || !l.tastatur || l.getippt().length === 0;
     $("zurueck").hidden = !!l && !l.tastatur;
     $("in-tabelle").disabled = !l || !l.beantwortet() || !l.plaetze || !tafeln;
     $("antworten-speichern").hidden = ansicht === "dialog" && !!l && !l.tastatur;
+    const frage = l && l.tastatur ? l.frage() : null;
+    for (const t of tasten) {
+      t.knopf.hidden = !t.fragen.includes(frage);
+    }
   }
 
   // ---- Typing -------------------------------------------------------------------
@@ -170,27 +177,49 @@
     }
   });
 
-  // The answer keys: the legend at hand on a phone. Each adds its
-  // character and a blank to the input line; at the final wait it is a key.
+  // The answer keys: the legend at hand on a phone, each with its name.
+  // Only the keys that answer the question the program waits at are shown
+  // (the question comes from the run, by the program's own texts). An
+  // output's key adds its character to the input line; the end mark and
+  // the answers to a question send the line with it; at the final wait a
+  // key ends it. The focus stays where it was, so that a phone's keyboard
+  // does not come up.
   function antworttasten_bauen() {
     const feld = $("antworttasten");
-    const tasten = tafeln.ausgaenge.map((a) => [a.zeichen, a.name]);
-    tasten.push(["0", "Eingabereihe beenden"]);
-    for (const [zeichen, name] of tasten) {
-      const b = grund.element(feld, "button", "antworttaste", zeichen);
+    const liste = tafeln.ausgaenge.map((a) => [a.zeichen, a.name, ["platz"], false]);
+    liste.push(["0", "Ende", ["platz"], true],
+      [tafeln.weiter.ja, "ja", ["weiter"], true],
+      [tafeln.weiter.nein, "nein", ["weiter", "liste"], true],
+      [tafeln.liste.alle, "alle", ["liste"], true],
+      [tafeln.liste.abweichende, "abweichende", ["liste"], true],
+      ["", "Taste drücken", ["taste"], true]);
+    tasten = liste.map(function ([zeichen, name, fragen, senden]) {
+      const b = grund.element(feld, "button", "antworttaste", "");
       b.type = "button";
       b.dataset.zeichen = zeichen;
-      b.setAttribute("aria-label", zeichen + ": " + name);
-      b.title = name;
+      if (zeichen) {
+        grund.element(b, "span", "zeichen", zeichen);
+        b.appendChild(document.createTextNode(" "));
+      }
+      grund.element(b, "span", "name", name);
       b.addEventListener("click", function () {
-        if (dialoglauf && dialoglauf.wartet()) {
+        if (!dialoglauf) {
+          return;
+        }
+        if (dialoglauf.wartet()) {
           taste_gedrueckt();
           return;
         }
-        eingabe.value += zeichen + " ";
-        eingabe.focus();
+        const text = eingabe.value + (eingabe.value && !/\s$/.test(eingabe.value) ? " " : "") + zeichen;
+        if (senden) {
+          eingabe.value = "";
+          dialoglauf.zeile(text);
+        } else {
+          eingabe.value = text + " ";
+        }
       });
-    }
+      return { knopf: b, fragen: fragen };
+    });
   }
 
   // ---- Dialogue buttons ---------------------------------------------------------------------
@@ -205,16 +234,18 @@
     }
   });
 
-  // The dialogue's assignment, as the program handed it over, into the table.
+  // The dialogue's assignment, as the program handed it over, into the
+  // table, with the listing it asked for.
   $("in-tabelle").addEventListener("click", function () {
     if (dialoglauf && dialoglauf.beantwortet() && dialoglauf.plaetze) {
-      tabelle.uebernehmen(dialoglauf.plaetze, "Die Zuordnung aus dem Dialog steht in der Tabelle.");
+      tabelle.uebernehmen(dialoglauf.plaetze, dialoglauf.abweichende);
       ansicht_zeigen("tabelle");
     }
   });
 
   // ---- The result ------------------------------------------------------------------------------
   // The last listing of the view shown: the dialogue's run, or the table's.
+  // Where both views have one, it says whose it is.
   function aktuelle_liste() {
     if (ansicht === "tabelle") {
       return tabelle.liste();
@@ -225,6 +256,9 @@
   function ergebnis_zeigen() {
     const inhalt = $("ergebnis-inhalt");
     const liste = aktuelle_liste();
+    const beide = !!tabelle.liste() && !!dialoglauf && !!dialoglauf.ergebnis();
+    $("ergebnis-quelle").textContent = !beide ? ""
+      : ansicht === "tabelle" ? "Die Auflistung der Tabelle." : "Die Auflistung des Dialogs.";
     inhalt.replaceChildren();
     if (!liste || liste.zeilen.length === 0) {
       grund.element(inhalt, "p", "leer", liste
@@ -243,9 +277,10 @@
       tr.dataset.cv = z.cv;
       grund.element(tr, "td", "", String(z.cv));
       grund.element(grund.element(tr, "td", "", ""), "span", "wert", String(z.wert));
-      grund.element(tr, "td", "", p ? p.name : "");
+      const name = grund.element(tr, "td", "", p ? p.name : "");
+      grund.element(name, "span", "nur-vorlesen abweichung", "");
       if (p) {
-        tabelle.markieren(tr, p, z.wert, liste);
+        tabelle.markieren(tr, p, z.wert);
       }
     }
   }
@@ -261,26 +296,51 @@
     return liste ? liste.zeilen.map((z) => "In CV " + z.cv + " den Wert " + z.wert) : [];
   }
 
+  function cv_zeilen_wort(n) {
+    return n === 1 ? "1 CV-Zeile" : n + " CV-Zeilen";
+  }
+
+  // The CVs of the view's values that no CV can hold, named in a message.
+  function ueber_255(werte) {
+    if (werte.length === 0) {
+      return "";
+    }
+    return " Achtung, über 255 und so nicht in den Decoder zu schreiben: " +
+      werte.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
+      ". Nennen Sie für diese Tasten andere Ausgänge.";
+  }
+
+  function zu_grosse_werte() {
+    if (ansicht === "tabelle") {
+      return tabelle.ueber_255();
+    }
+    const liste = dialoglauf ? dialoglauf.ergebnis() : null;
+    return liste ? liste.zeilen.filter((z) => z.wert > 255) : [];
+  }
+
+  // The clipboard, or where its interface is missing (a page served over
+  // plain http) the browser's older way; true if it took the text.
+  async function in_zwischenablage(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch (e) {
+      return kopieren_alt(text);
+    }
+  }
+
   $("kopieren").addEventListener("click", async function () {
     const zeilen = cv_zeilen();
     if (zeilen.length === 0) {
       meldung.textContent = "Noch keine CV-Werte zum Kopieren.";
       return;
     }
-    const text = zeilen.join("\n") + "\n";
-    let kopiert;
-    try {
-      await navigator.clipboard.writeText(text);
-      kopiert = true;
-    } catch (e) {
-      kopiert = kopieren_alt(text);
-    }
-    meldung.textContent = kopiert ? zeilen.length + " CV-Zeilen kopiert."
+    const kopiert = await in_zwischenablage(zeilen.join("\n") + "\n");
+    meldung.textContent = kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + ueber_255(zu_grosse_werte())
       : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.";
   });
 
-  // Where the clipboard interface is missing (a page served over plain
-  // http): the browser's older way, through a selected text field.
+  // Through a selected text field.
   function kopieren_alt(text) {
     const vorher = document.activeElement;
     const feld = document.createElement("textarea");
@@ -335,8 +395,38 @@
       return;
     }
     grund.herunterladen("tastwerk-antworten.txt", zeilen.join("\r\n") + "\r\n");
-    meldung.textContent = "";
+    const zu_gross = ueber_255(zu_grosse_werte());
+    meldung.textContent = zu_gross ? "Antworten gespeichert." + zu_gross : "";
   });
+
+  // ---- Links ---------------------------------------------------------------------------------------
+  // The page's own address with the table in its fragment: opened, the page
+  // shows that table, and the fragment goes from the address again, so
+  // that a reload does not set it once more. Nothing of it is sent.
+  $("link-kopieren").addEventListener("click", async function () {
+    if (!tafeln) {
+      return;
+    }
+    const adresse = location.href.split("#")[0] + "#" + tabelle.link();
+    meldung.textContent = await in_zwischenablage(adresse)
+      ? "Link kopiert: er öffnet diese Seite mit dieser Tabelle."
+      : "Kopieren ist hier nicht erlaubt. Der Link: " + adresse;
+  });
+
+  function link_oeffnen() {
+    if (!tafeln || !location.hash.startsWith(link_vorsilbe)) {
+      return;
+    }
+    const text = decodeURIComponent(location.hash.slice(1));
+    try {
+      history.replaceState(null, "", location.href.split("#")[0]);
+    } catch (e) {
+      location.hash = "";
+    }
+    ansicht_zeigen("tabelle");
+    tabelle.link_lesen(text);
+  }
+  window.addEventListener("hashchange", link_oeffnen);
 
   // ---- Files loaded ------------------------------------------------------------------------------
   // In the dialogue a run from the file; in the table its assignment.
@@ -376,7 +466,9 @@
 
   // ---- Views ---------------------------------------------------------------------------------
   // The last one used is remembered; the dialogue's first run starts when
-  // its view is first shown.
+  // its view is first shown. In the table view Ctrl+Z and Ctrl+Y (or
+  // Ctrl+Shift+Z) take back and do again the table's changes, unless a text
+  // field has the focus, which has its own.
   function ansicht_zeigen(name) {
     ansicht = name;
     for (const n in reiter) {
@@ -391,6 +483,23 @@
     ergebnis_zeigen();
     knoepfe_stellen();
   }
+
+  document.addEventListener("keydown", function (e) {
+    const t = e.target;
+    if (ansicht !== "tabelle" || !(e.ctrlKey || e.metaKey) || e.altKey ||
+        t.tagName === "TEXTAREA" || (t.tagName === "INPUT" && t.type === "text")) {
+      return;
+    }
+    const taste = e.key.toLowerCase();
+    if (taste === "z" && !e.shiftKey) {
+      tabelle.rueckgaengig();
+    } else if (taste === "y" || (taste === "z" && e.shiftKey)) {
+      tabelle.wiederholen();
+    } else {
+      return;
+    }
+    e.preventDefault();
+  });
 
   for (const n in reiter) {
     reiter[n].addEventListener("click", function () {
@@ -409,27 +518,33 @@
   }
 
   // ---- Start ---------------------------------------------------------------------------------
-  // The view at once, so that the dialogue's run takes what is typed from
-  // the first moment; then the program's tables, and with them the table
-  // and the answer keys.
+  // The view at once (the table's for a link), so that the dialogue's run
+  // takes what is typed from the first moment; then the program's tables,
+  // and with them the table, the answer keys and the rest of the page.
   function abbruch(text) {
-    status.textContent = text;
-    status.className = "abbruch";
+    for (const feld of [status, $("tabelle-meldung")]) {
+      feld.textContent = text;
+      feld.className = feld === status ? "abbruch" : "fehler";
+    }
+    document.body.classList.add("bereit");
   }
   if (typeof WebAssembly !== "object") {
     abbruch(laeufe.ohne_wasm);
     return;
   }
-  ansicht_zeigen(grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
+  ansicht_zeigen(location.hash.startsWith(link_vorsilbe) ||
+                 grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
   laeufe.tafeln().then(function (t) {
     if (!t) {
       abbruch("Die Tabellen des Programms fehlen: die Tabelle und die Antworttasten " +
-              "koennen nicht gezeigt werden.");
+              "können nicht gezeigt werden.");
       return;
     }
     tafeln = t;
     antworttasten_bauen();
     tabelle.bauen(tafeln, ergebnis_zeigen);
+    document.body.classList.add("bereit");
+    link_oeffnen();
     ergebnis_zeigen();
     knoepfe_stellen();
   }, function () {
