@@ -14,6 +14,11 @@
 //    in the document, and whether it was there by the next animation
 //    frame. The click is the element's own (click()), so that the time is
 //    the page's work and not the driver's. Goal: median under 16 ms.
+// 5. Time from "Rueckgaengig" after "Alles aus" to the table restored: its
+//    checkboxes and every row's value as before. Goal: median under 16 ms.
+// 6. Time from opening the page with a link's table (#tabelle=...) to
+//    that table shown: every row's value the link's, in the page's own
+//    time. Goal: under 200 ms.
 // Each is run several times; the best run counts, for the ratio the median.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
@@ -145,6 +150,8 @@ async function main() {
   }
   await page.close();
   const clicks = await clickTimes(context, page_mit);
+  const undos = await undoTimes(context, page_mit);
+  const links = await linkTimes(browser, page_mit);
   await browser.close();
   fs.rmSync(tmp, { recursive: true });
   const median = ratios.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
@@ -157,6 +164,10 @@ async function main() {
   const framed = clicks.filter((c) => c.bisBild).length;
   console.log(`checkbox click to its row's new value: median ${medianOf(clicks.map((c) => c.ms)).toFixed(1)} ms,` +
               ` ${framed} of ${clicks.length} by the next animation frame (goal: median under 16 ms)`);
+  console.log(`undo of "Alles aus" to the table restored: median ${medianOf(undos).toFixed(1)} ms,` +
+              ` worst ${Math.max(...undos).toFixed(1)} ms over ${undos.length} (goal: median under 16 ms)`);
+  console.log(`a link opened to its table shown: ${best(links).toFixed(0)} ms (best of ${links.length}),` +
+              ` median ${medianOf(links).toFixed(0)} ms (goal: under 200 ms)`);
 }
 
 function medianOf(values) {
@@ -218,6 +229,84 @@ async function clickTimes(context, url) {
     await page.waitForTimeout(20);
   }
   await page.close();
+  return times;
+}
+
+// ---- Undo and links ---------------------------------------------------------------------
+const UNDOS = 20;
+
+// In the page: "Alles aus", then, once its values show, "Rueckgaengig";
+// the time until the table is as it was before (its values and boxes).
+function undoOnce() {
+  const state = () => [...document.querySelectorAll("#tabelle tbody tr[data-cv]")].map((r) =>
+    r.querySelector(".wert").textContent + ":" +
+    [...r.querySelectorAll("input[type=checkbox]")].map((b) => (b.checked ? 1 : 0)).join("")).join(" ");
+  return new Promise((resolve) => {
+    const before = state();
+    const until = (ok, then) => {
+      if (ok()) {
+        then();
+        return;
+      }
+      const watch = new MutationObserver(() => {
+        if (ok()) {
+          watch.disconnect();
+          then();
+        }
+      });
+      watch.observe(document.getElementById("tabelle"), { subtree: true, childList: true, characterData: true, attributes: true });
+    };
+    document.getElementById("alles-aus").click();
+    until(() => state() !== before && !/(^|\s)[1-9]/.test(state()), () => {
+      const start = performance.now();
+      document.getElementById("rueckgaengig").click();
+      until(() => state() === before, () => resolve(performance.now() - start));
+    });
+  });
+}
+
+async function undoTimes(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.click("#ansicht-tabelle");
+  await page.waitForSelector("#tabelle tbody tr[data-cv] .wert:not(:empty)");
+  const times = [];
+  for (let i = 0; i < UNDOS + 3; i++) {
+    const t = await page.evaluate(undoOnce);
+    if (i >= 3) {
+      times.push(t);
+    }
+  }
+  await page.close();
+  return times;
+}
+
+// A link's table: a few outputs on a few keys.
+const LINK = [5, 10, 16, 16, 32, 32, 3, 0, 0, 4, ...Array(26).fill(0)];
+
+// In the page, before its own script: when every row shows the link's value.
+function watchLink(values) {
+  window.linkDa = null;
+  new MutationObserver(function () {
+    const rows = document.querySelectorAll("#tabelle tbody tr[data-cv]");
+    if (window.linkDa === null && rows.length === values.length &&
+        [...rows].every((r, i) => r.querySelector(".wert").textContent === String(values[i]))) {
+      window.linkDa = performance.now();
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
+async function linkTimes(browser, url) {
+  const times = [];
+  for (let i = 0; i < RUNS; i++) {
+    const context = await browser.newContext();  // a first visit each time
+    await context.addInitScript(watchLink, LINK);
+    const page = await context.newPage();
+    await page.goto(url + "#tabelle=" + LINK.join("."));
+    await page.waitForFunction(() => window.linkDa !== null);
+    times.push(await page.evaluate(() => window.linkDa));
+    await context.close();
+  }
   return times;
 }
 

@@ -189,9 +189,9 @@
     const liste = tafeln.ausgaenge.map((a) => [a.zeichen, a.name, ["platz"], false]);
     liste.push(["0", "Ende", ["platz"], true],
       [tafeln.weiter.ja, "ja", ["weiter"], true],
-      [tafeln.weiter.nein, "nein", ["weiter", "liste"], true],
       [tafeln.liste.alle, "alle", ["liste"], true],
       [tafeln.liste.abweichende, "abweichende", ["liste"], true],
+      [tafeln.weiter.nein, "nein", ["weiter", "liste"], true],
       ["", "Taste drücken", ["taste"], true]);
     tasten = liste.map(function ([zeichen, name, fragen, senden]) {
       const b = grund.element(feld, "button", "antworttaste", "");
