@@ -9,7 +9,7 @@
 // before any run writes a line; the slot values a run leaves come from the
 // program itself, handed over while it lives.
 "use strict";
-const Laeufe = (function (Tastwerk, window) {
+const Laeufe = (function (grund, Tastwerk, window) {
   const hinweise_hoechstens = 1000;  // a binary file must not flood the page
   const hinweise_zuletzt = 10;       // the hints a run ends with are always shown
   const zug_ms = 50;                 // work between two turns of the browser
@@ -509,17 +509,36 @@ const Laeufe = (function (Tastwerk, window) {
     return "Das Programm hat abgebrochen (Rückgabewert " + lauf.status + ").";
   }
 
-  // The line that counts the hints not shown.
-  function zaehltext(n) {
-    return n === 1 ? "... und 1 weiterer Hinweis" : "... und " + n + " weitere Hinweise";
+  // Hooks that show a run's hints in feld, each an element tag of class
+  // "hinweis", and the count of those not shown where the first of them
+  // came; nachher() after each change.
+  function hinweise_in(feld, tag, nachher) {
+    const zeile = function (text) {
+      const e = grund.element(feld, tag, "hinweis", text);
+      nachher();
+      return e;
+    };
+    return {
+      hinweis: zeile,
+      zaehlzeile: function () {
+        const e = zeile("");
+        return function (n) {
+          if (n === 0) {
+            e.remove();
+          } else {
+            e.textContent = n === 1 ? "... und 1 weiterer Hinweis" : "... und " + n + " weitere Hinweise";
+          }
+        };
+      },
+    };
   }
 
   return {
     ohne_wasm: ohne_wasm,
     satz: satz,
-    zaehltext: zaehltext,
+    hinweise_in: hinweise_in,
     Lauf: Lauf,
     rechnen: rechnen,
     tafeln: tafeln_holen,
   };
-})(Tastwerk, window);
+})(Grund, Tastwerk, window);

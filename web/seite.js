@@ -47,11 +47,6 @@
     ans_ende();
   }
 
-  function zeile_anhaengen(klasse, text) {
-    const e = grund.element(ausgabe, "span", klasse, text);
-    ans_ende();
-    return e;
-  }
 
   // ---- The dialogue's runs -----------------------------------------------------------------
   // quelle: an answer file, or null for typed answers; wiederholen: typed
@@ -67,23 +62,11 @@
     eingabe.value = "";
     dialoglauf = new laeufe.Lauf(quelle, {
       wiederholen: wiederholen,
-      haken: {
+      haken: Object.assign(laeufe.hinweise_in(ausgabe, "span", ans_ende), {
         text: text_anhaengen,
-        hinweis: function (text) {
-          zeile_anhaengen("hinweis", text);
-        },
-        zaehlzeile: function () {
-          const e = zeile_anhaengen("hinweis", "");
-          return function (n) {
-            if (n === 0) {
-              e.remove();
-            } else {
-              e.textContent = laeufe.zaehltext(n);
-            }
-          };
-        },
         eingabe: function (text) {
-          zeile_anhaengen("eingabe", text);
+          grund.element(ausgabe, "span", "eingabe", text);
+          ans_ende();
         },
         liste: ergebnis_melden,
         stand: knoepfe_stellen,
@@ -95,7 +78,7 @@
           status.className = l.status === 0 ? "" : "abbruch";
           ergebnis_melden();
         },
-      },
+      }),
     });
     ergebnis_melden();
     knoepfe_stellen();

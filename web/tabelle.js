@@ -422,20 +422,7 @@ const Tabelle = (function (grund, laeufe, document) {
     melden("Antwortdatei " + quelle.name + " wird gelesen …", false);
     dateilauf = new laeufe.Lauf(quelle, {
       ohne_pause: true,
-      haken: {
-        hinweis: function (text) {
-          grund.element(hinweise, "li", "hinweis", text);
-        },
-        zaehlzeile: function () {
-          const li = grund.element(hinweise, "li", "hinweis", "");
-          return function (n) {
-            if (n === 0) {
-              li.remove();
-            } else {
-              li.textContent = laeufe.zaehltext(n);
-            }
-          };
-        },
+      haken: Object.assign(laeufe.hinweise_in(hinweise, "li", function () {}), {
         ende: function (l) {
           dateilauf = null;
           const wie = "Antwortdatei " + quelle.name + ": " + laeufe.satz(l);
@@ -447,7 +434,7 @@ const Tabelle = (function (grund, laeufe, document) {
                    (hinweise.children.length ? "; die Hinweise unten sagen, warum." : "."), true);
           }
         },
-      },
+      }),
     });
   }
 
