@@ -18,9 +18,11 @@
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, isHint, countLine, capped, cappedHints } = eingaben;
+const { PROMPT, expect, expectRun, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const sonden = require("./sonden");
+const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
 const { chromium, firefox } = require("playwright-core");
-const crypto = require("crypto");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -28,7 +30,6 @@ const { pathToFileURL } = require("url");
 
 const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium", engine = "chromium"] = process.argv.slice(2);
 const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFileURL(path.resolve(mitPause)).href };
-const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
 const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const DOWNLOADS = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-downloads-"));
@@ -61,49 +62,18 @@ function zahlenfolge(anfang) {
   };
 }
 
-// ---- What the page shows ------------------------------------------------------------
-// When the lines of the introduction first show, in the page's own time.
-function watchIntroduction() {
-  window.zeiten = {};
-  const marks = { legende: "Tastwerk fuer ESU", anleitung: "Bitte bestaetigen", beginn: "Die Zuordnung beginnt nun." };
-  new MutationObserver(function () {
-    const a = document.getElementById("ausgabe");
-    for (const name in marks) {
-      if (a && !(name in zeiten) && a.textContent.includes(marks[name])) {
-        zeiten[name] = performance.now();
-      }
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-
-// An element with an inline click handler, put in and clicked: what the
-// page's content security policy reports, and whether the handler ran.
-async function injectHandler() {
-  const d = document.createElement("div");
-  const report = new Promise((resolve) => document.addEventListener("securitypolicyviolation",
-    (e) => resolve(`${e.effectiveDirective} ${e.target === d ? "on the element" : "elsewhere"}`), { once: true }));
-  d.setAttribute("onclick", "window.injected = true");
-  document.body.append(d);
-  d.click();
-  const violation = await Promise.race([report, new Promise((r) => setTimeout(() => r("none"), 2000))]);
-  d.remove();
-  return { ran: window.injected === true, violation };
-}
-
-// A page file's script-src, the sha256 of each of its inline scripts as
-// the policy writes them, and the page with those two taken out.
+// ---- The page files' policies --------------------------------------------------------
+// A page file's policies, its script-src, the sha256 of each of its inline
+// scripts as the policy writes them, and the page with those two taken out.
 function policyAndScripts(file) {
   const text = fs.readFileSync(file, "utf8");
-  const policy = [...text.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/g)];
-  const scriptSrc = (policy[0] || ["", ""])[1].split(";").map((d) => d.trim().split(/\s+/))
-    .find((d) => d[0] === "script-src") || [];
-  const scripts = [...text.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
-  const hashes = scripts.map((s) => `'sha256-${crypto.createHash("sha256").update(s, "utf8").digest("base64")}'`);
+  const scripts = inlineScripts(text);
+  const hashes = scripts.map(hash);
   let rest = text;
   for (const s of [...scripts, ...hashes]) {
     rest = rest.replace(s, "");
   }
-  return { name: path.basename(file), policy, sources: scriptSrc.slice(1), scripts, hashes, rest };
+  return { name: path.basename(file), policy: policies(text), sources: scriptSrc(text), scripts, hashes, rest };
 }
 
 // ---- Steps ------------------------------------------------------------------------------
@@ -119,14 +89,29 @@ async function paste(page, text) {
   await page.keyboard.press("Control+V");
 }
 
+// The shared waits over Playwright's: f(arg) polled in the page for at
+// most s seconds.
+function on(page) {
+  return waits(async (what, f, arg, s) => {
+    try {
+      await page.waitForFunction(f, arg, { timeout: s * 1000 });
+    } catch (e) {
+      throw e.name === "TimeoutError" ? new Error(`waited ${s} s for ${what}`) : e;
+    }
+  });
+}
+
 async function waitText(page, text) {
-  await page.waitForFunction((t) => document.getElementById("ausgabe").textContent.includes(t), text);
+  await on(page).text(text);
 }
 
 // Until standard output ends with the final wait's prompt.
 async function waitPrompt(page) {
-  await page.waitForFunction((p) => [...document.getElementById("ausgabe").childNodes]
-    .filter((k) => k.nodeType === Node.TEXT_NODE).map((k) => k.data).join("").endsWith(p), PROMPT);
+  await on(page).prompt();
+}
+
+async function waitStatus(page) {
+  await on(page).status();
 }
 
 // The final wait of a typed run, ended by one key.
@@ -138,36 +123,21 @@ async function pressAtEnd(page) {
 // A file the page saves on a click: its name and bytes. Chromium tells
 // Playwright of the download. Firefox over BiDi saves a blob: download
 // without a navigation, and Playwright drops such a download's event; the
-// file is read from the downloads folder instead, emptied first, once it
-// stands complete (no .part file beside it) and unchanged for a moment.
+// file is read from the downloads folder instead, where Firefox writes an
+// unfinished download as a .part file.
 async function download(page, selector) {
   if (engine === "chromium") {
     const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
     return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
   }
-  for (const f of fs.readdirSync(DOWNLOADS)) {
-    fs.rmSync(path.join(DOWNLOADS, f), { recursive: true, force: true });
-  }
-  await page.click(selector);
-  let last = "";
-  for (let waited = 0; waited < 10000; waited += 50) {
-    await new Promise((r) => setTimeout(r, 50));
-    const files = fs.readdirSync(DOWNLOADS);
-    const now = files.length === 1 && !files[0].endsWith(".part")
-      ? `${files[0]}/${fs.statSync(path.join(DOWNLOADS, files[0])).size}` : "";
-    if (now && now === last) {
-      return { name: files[0], data: fs.readFileSync(path.join(DOWNLOADS, files[0])) };
-    }
-    last = now;
-  }
-  throw new Error(`no download after clicking ${selector}: ${fs.readdirSync(DOWNLOADS).join(", ")}`);
+  return savedFile(DOWNLOADS, ".part", () => page.click(selector), `clicking ${selector}`);
 }
 
-// Chromium through the button's file chooser. Firefox over BiDi reports a
-// page's first file chooser only, so there the file goes to the hidden
-// field straight away, as the button would hand it over.
-async function load(page, bytes, name) {
-  const file = { name, mimeType: "text/plain", buffer: bytes };
+// A file for the page, as bytes with a name (load) or by its path
+// (loadPath). Chromium through the button's file chooser. Firefox over
+// BiDi reports a page's first file chooser only, so there the file goes to
+// the hidden field straight away, as the button would hand it over.
+async function choose(page, file) {
   if (engine === "firefox") {
     await page.setInputFiles("#datei", file);
     return;
@@ -176,74 +146,16 @@ async function load(page, bytes, name) {
   await chooser.setFiles(file);
 }
 
+async function load(page, bytes, name) {
+  await choose(page, { name, mimeType: "text/plain", buffer: bytes });
+}
+
+async function loadPath(page, file) {
+  await choose(page, file);
+}
+
 async function drop(page, bytes, name) {
-  await page.evaluate(([data, n]) => {
-    const t = new DataTransfer();
-    t.items.add(new File([new Uint8Array(data)], n));
-    const ziel = document.getElementById("ausgabe");
-    ziel.dispatchEvent(new DragEvent("dragover", { dataTransfer: t, bubbles: true, cancelable: true }));
-    ziel.dispatchEvent(new DragEvent("drop", { dataTransfer: t, bubbles: true, cancelable: true }));
-  }, [[...bytes], name]);
-}
-
-function expect(fails, ok, what) {
-  if (!ok) {
-    fails.push(what);
-  }
-}
-
-// ---- Hints as the transcript must show them ----------------------------------------
-// From the combined stream: the first 1000 hints where they came; after
-// that a hint is held back, and dropped (only counted) once standard output
-// follows it, or when more than the last 10 are held at the end; one line
-// counts the dropped ones where the first of them came, and the last held
-// ones stay at the end.
-const HINTS_SHOWN = 1000;
-const HINTS_LAST = 10;
-function isHint(line) {
-  return line.startsWith("tastwerk: ");
-}
-function countLine(n) {
-  return n === 1 ? "... und 1 weiterer Hinweis" : `... und ${n} weitere Hinweise`;
-}
-function capped(both) {
-  if (both === "") {
-    return "";
-  }
-  const all = both.split("\n");
-  const tail = all.pop();  // after the last line end: nothing, or the final prompt
-  const out = [];
-  let hints = 0, held = [], dropped = 0, countAt = -1;
-  const drop = (n) => {
-    if (n > 0 && countAt < 0) {
-      countAt = out.length;
-    }
-    dropped += n;
-  };
-  for (const l of all) {
-    if (isHint(l) && ++hints > HINTS_SHOWN) {
-      held.push(l);
-      continue;
-    }
-    if (!isHint(l)) {
-      drop(held.length);
-      held = [];
-    }
-    out.push(l);
-  }
-  if (tail !== "") {
-    drop(held.length);
-    held = [];
-  }
-  drop(Math.max(0, held.length - HINTS_LAST));
-  held = held.slice(-HINTS_LAST);
-  if (dropped > 0) {
-    out.splice(countAt, 0, countLine(dropped));
-  }
-  return [...out, ...held].join("\n") + "\n" + tail;
-}
-function cappedHints(both) {
-  return capped(both).split("\n").filter((l) => isHint(l) || l.startsWith("... und "));
+  await page.evaluate(sonden.dropFile, [[...bytes], name]);
 }
 
 // ---- The slot table as the tests know it ------------------------------------------
@@ -314,39 +226,6 @@ function resultWanted(out) {
 function tableWanted(assign, vals) {
   return assign.map((z, i) => `${SLOTS[i]} | CV ${CVS[i]} | ${sorted(z) || "-"} | ${valueText(CVS[i], vals.get(CVS[i]))}`)
     .join("\n");
-}
-
-// In the page: #ergebnis and the table in the same form.
-function resultShown() {
-  const e = document.getElementById("ergebnis");
-  if (!e) {
-    return "no #ergebnis";
-  }
-  const rows = [...e.querySelectorAll("tr[data-cv]")];
-  if (rows.length === 0) {
-    const p = e.querySelector("p.leer");
-    return p ? "leer: " + p.textContent.trim() : "neither rows nor p.leer: " + e.textContent.trim().slice(0, 80);
-  }
-  return rows.map((r) => {
-    const w = r.querySelector(".wert");
-    return `CV ${r.dataset.cv} = ${w ? w.textContent.trim() : "(no .wert)"}` +
-      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
-  }).join("\n");
-}
-function tableShown(order) {
-  const rows = [...document.querySelectorAll("#tabelle tbody tr[data-cv]")];
-  if (rows.length === 0) {
-    return "no rows in #tabelle";
-  }
-  return rows.map((r) => {
-    const th = r.querySelector("th");
-    const w = r.querySelector(".wert");
-    const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
-      .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
-    return `${th ? th.textContent.trim() : "(no th)"} | CV ${r.dataset.cv} | ${z || "-"} | ` +
-      (w ? w.textContent.trim() : "(no .wert)") +
-      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
-  }).join("\n");
 }
 
 // The first line where two texts part.
@@ -436,39 +315,9 @@ async function expectAccessible(page, fails, what) {
   expect(fails, found.length === 0, `${what}: axe finds ${found.join("; ")}`);
 }
 
-// A dropped file whose stream gives its bytes, then fails.
-async function dropFailing(page, bytes, name) {
-  await page.evaluate(([data, n]) => {
-    const f = new File([new Uint8Array(data)], n);
-    f.stream = () => {
-      let sent = false;
-      return new ReadableStream({
-        pull(c) {
-          if (sent) {
-            c.error(new DOMException("gone", "NotReadableError"));
-          } else {
-            sent = true;
-            c.enqueue(new Uint8Array(data));
-          }
-        },
-      });
-    };
-    const t = { files: [f], types: ["Files"], items: [{ kind: "file", type: "", getAsFile: () => f }] };
-    const ziel = document.getElementById("ausgabe");
-    for (const type of ["dragover", "drop"]) {
-      const e = new DragEvent(type, { bubbles: true, cancelable: true });
-      Object.defineProperty(e, "dataTransfer", { value: t });
-      ziel.dispatchEvent(e);
-    }
-  }, [[...bytes], name]);
-}
-
 // Whether a control is there to be used: present, shown and enabled.
 async function usable(page, selector) {
-  return page.evaluate((s) => {
-    const e = document.querySelector(s);
-    return !!e && !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
-  }, selector);
+  return page.evaluate(sonden.usable, selector);
 }
 
 async function echoed(page) {
@@ -481,73 +330,6 @@ async function waitEchoed(page, n) {
   } catch (e) {
     throw new Error(`waited for ${n} echoed lines, the page shows ${(await echoed(page)).join("|")}`);
   }
-}
-
-async function waitStatus(page) {
-  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
-}
-
-function tableHints() {
-  const e = document.getElementById("tabelle-hinweise");
-  return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
-}
-
-async function loadPath(page, file) {
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#laden")]);
-  await chooser.setFiles(file);
-}
-
-// In print: what must show whole (neither it, nor what holds it, nor what
-// it holds scrolls or cuts its content; nothing sticks), black on white,
-// and the controls that must not show.
-function printProblems({ whole, ifShown }) {
-  const problems = [];
-  const name = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + (e.className ? "." + String(e.className).split(" ")[0] : ""));
-  const shows = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
-  const cuts = (e) => {
-    const s = getComputedStyle(e);
-    return (e.scrollHeight > e.clientHeight + 1 && s.overflowY !== "visible") ||
-      (e.scrollWidth > e.clientWidth + 1 && s.overflowX !== "visible");
-  };
-  for (const sel of [...whole, ...ifShown]) {
-    const el = document.querySelector(sel);
-    if (!el || !shows(el)) {
-      if (whole.includes(sel)) {
-        problems.push(`${sel} is not shown`);
-      }
-      continue;
-    }
-    if (el.scrollHeight > el.clientHeight + 1) {
-      problems.push(`${sel}: scrollHeight ${el.scrollHeight}, clientHeight ${el.clientHeight}`);
-    }
-    const around = [];
-    for (let e = el.parentElement; e && e !== document.documentElement; e = e.parentElement) {
-      around.push(e);
-    }
-    for (const e of [el, ...around, ...el.querySelectorAll("*")]) {
-      if (cuts(e)) {
-        problems.push(`${name(e)} cuts ${sel}: ${e.scrollWidth}x${e.scrollHeight} in ${e.clientWidth}x${e.clientHeight}`);
-      }
-      if (getComputedStyle(e).position === "sticky") {
-        problems.push(`${name(e)} is sticky`);
-      }
-    }
-    if (getComputedStyle(el).color !== "rgb(0, 0, 0)") {
-      problems.push(`${sel} is in ${getComputedStyle(el).color}`);
-    }
-    let back = el;
-    while (back && getComputedStyle(back).backgroundColor === "rgba(0, 0, 0, 0)") {
-      back = back.parentElement;
-    }
-    if (back && getComputedStyle(back).backgroundColor !== "rgb(255, 255, 255)") {
-      problems.push(`${sel} on ${getComputedStyle(back).backgroundColor} (${name(back)})`);
-    }
-  }
-  const controls = [...document.querySelectorAll("button, [role=tab], #eingabe, #zeile, #cv-zeilen")].filter(shows);
-  if (controls.length > 0) {
-    problems.push(`${controls.length} controls shown: ${controls.slice(0, 6).map(name).join(", ")}`);
-  }
-  return problems;
 }
 
 // A dialogue that stops after F8 and lists the deviations: its slots up to
@@ -648,7 +430,7 @@ const CASES = [
       const file = await download(page, "#speichern");
       const saved = file.data.toString("latin1");
       expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
-      expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+      expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
       expect(fails, !(await usable(page, "#zurueck")), "Zurueck offered after a run from a file");
       expect(fails, !(await usable(page, "#antworten-speichern")), "answers offered for saving after a run from a file");
     },
@@ -1089,7 +871,7 @@ const CASES = [
     },
     run: async (page) => {
       await waitText(page, "Die Zuordnung beginnt nun.");
-      await dropFailing(page, lines(SHORT.slice(0, 3)), "halb.txt");
+      await page.evaluate(sonden.dropFailing, [[...lines(SHORT.slice(0, 3))], "halb.txt"]);
     },
   },
   {
@@ -1126,16 +908,6 @@ const CASES = [
 ];
 
 // ---- Running them ---------------------------------------------------------------------
-// Every report of the page's content security policy, from the start of
-// the page: any request the page tried (its default-src 'none' refuses
-// each one), and anything else the policy stopped.
-function watchPolicy() {
-  window.verweigert = [];
-  document.addEventListener("securitypolicyviolation", (e) => {
-    verweigert.push(`${e.effectiveDirective} ${e.blockedURI}`);
-  });
-}
-
 // A case without input has no run to compare: its run and check say all.
 // The page's storage is cleared after each case, so that each opens as on
 // a first visit.
@@ -1181,11 +953,7 @@ async function runOn(page, c, fails) {
     await waitStatus(page);
     seen = await page.evaluate(shown);
     ref = (c.reference || reference)(c.input);
-    expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
-    const both = capped(ref.both);
-    expect(fails, seen.both === both, `combined stream differs ${firstDifference(seen.both, both)}`);
-    const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
-    expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+    expectRun(fails, seen, ref);
     await expectResult(page, fails, ref.out, "the run's listing");
   }
   if (c.check) {

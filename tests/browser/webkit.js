@@ -14,9 +14,11 @@
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, capped } = eingaben;
+const { expect, firstDifference, expectRun, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const sonden = require("./sonden");
+const { shown, PROBE, tableValues } = sonden;
 const { spawn } = require("child_process");
-const crypto = require("crypto");
 const fs = require("fs");
 const net = require("net");
 const os = require("os");
@@ -24,7 +26,6 @@ const path = require("path");
 const { pathToFileURL } = require("url");
 
 const [ohnePause, linux, driverPath, miniBrowser] = process.argv.slice(2);
-const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const ENTER = "\uE007";
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-webkit-"));
 const HOME = path.join(TEMP, "home");  // MiniBrowser saves its downloads here
@@ -35,33 +36,11 @@ function reference(input) {
   return eingaben.reference(linux, input);
 }
 
-// ---- Inputs -------------------------------------------------------------------------------
-const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
-
 // ---- The page's copy with the probe ---------------------------------------------
-// The probe runs before the page's own script. Under a policy that lists
-// hashes of the inline scripts, it needs its own hash there; under
-// 'unsafe-inline' a hash must not be added, as it would switch
-// 'unsafe-inline' off.
-const PROBE = `
-window.sonde = [];
-addEventListener("error", function (e) { sonde.push("error: " + e.message); });
-addEventListener("unhandledrejection", function (e) { sonde.push("rejection: " + e.reason); });
-document.addEventListener("securitypolicyviolation", function (e) {
-  sonde.push("refused by the policy: " + e.effectiveDirective + " " + e.blockedURI);
-});
-var fehler = console.error;
-console.error = function () {
-  sonde.push("console: " + Array.prototype.join.call(arguments, " "));
-  fehler.apply(console, arguments);
-};
-`;
-const POLICY = /(<meta http-equiv="Content-Security-Policy" content=")([^"]*)(">)/;
-
-function hash(script) {
-  return `'sha256-${crypto.createHash("sha256").update(script, "utf8").digest("base64")}'`;
-}
-
+// The probe (sonden.PROBE) runs before the page's own script. Under a
+// policy that lists hashes of the inline scripts, it needs its own hash
+// there; under 'unsafe-inline' a hash must not be added, as it would
+// switch 'unsafe-inline' off.
 // The page with script-src's sources changed by change(list).
 function withScriptSrc(html, change) {
   const m = POLICY.exec(html);
@@ -73,12 +52,6 @@ function withScriptSrc(html, change) {
     return words[0] === "script-src" ? [words[0], ...change(words.slice(1))].join(" ") : d;
   }).join("; ");
   return html.replace(POLICY, (all, before, old, after) => before + policy + after);
-}
-
-function scriptSrc(html) {
-  const m = POLICY.exec(html);
-  const d = m[2].split(";").map((x) => x.trim().split(/\s+/)).find((w) => w[0] === "script-src");
-  return d ? d.slice(1) : [];
 }
 
 function withProbe(html) {
@@ -96,7 +69,7 @@ function withProbe(html) {
 // The page under either form of its policy: inline scripts allowed by
 // 'unsafe-inline', or each by its hash.
 function policyForms(html) {
-  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => hash(m[1]));
+  const scripts = inlineScripts(html).map(hash);
   const plain = (list) => list.filter((s) => s !== "'unsafe-inline'" && !s.startsWith("'sha256-"));
   return {
     "'unsafe-inline'": withScriptSrc(html, (list) => ["'unsafe-inline'", ...plain(list)]),
@@ -129,15 +102,17 @@ const frame = async (css) => command("POST", "/frame", { id: css ? await element
 const inPage = (f, ...args) => command("POST", "/execute/sync", { script: `return (${f}).apply(null, arguments);`, args });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what, f, ...args) {
-  for (let waited = 0; waited < 30000; waited += 50) {
-    if (await inPage(f, ...args)) {
+// Until f(arg) in the page is true, for at most s seconds.
+async function until(what, f, arg, s = 30) {
+  for (let waited = 0; waited < s * 1000; waited += 50) {
+    if (await inPage(f, arg)) {
       return;
     }
     await sleep(50);
   }
-  throw new Error(`waited 30 s for ${what}`);
+  throw new Error(`waited ${s} s for ${what}`);
 }
+const wait = waits(until);
 
 async function freePort() {
   const server = net.createServer().listen(0, "127.0.0.1");
@@ -179,42 +154,17 @@ async function type(list) {
   }
 }
 
-async function waitText(text) {
-  await until(JSON.stringify(text), (t) => document.getElementById("ausgabe").textContent.includes(t), text);
-}
-
 // The final wait of a typed run, ended by one key.
 async function pressAtEnd() {
-  await until("the final wait", (p) => [...document.getElementById("ausgabe").childNodes]
-    .filter((k) => k.nodeType === Node.TEXT_NODE).map((k) => k.data).join("").endsWith(p), PROMPT);
+  await wait.prompt();
   await keys("#eingabe", "x");
 }
 
-// A file the page saves on a click: its name and bytes, from HOME,
-// emptied of files first.
+// A file the page saves on a click: its name and bytes, from HOME, where
+// MiniBrowser saves by itself and keeps an unfinished download as a
+// .wkdownload file.
 async function download(selector) {
-  const files = () => fs.readdirSync(HOME, { withFileTypes: true }).filter((f) => f.isFile()).map((f) => f.name);
-  for (const f of files()) {
-    fs.rmSync(path.join(HOME, f));
-  }
-  await click(selector);
-  let last = "";
-  for (let waited = 0; waited < 10000; waited += 50) {
-    await sleep(50);
-    const f = files();
-    const now = f.length === 1 && !f[0].endsWith(".wkdownload") ? `${f[0]}/${fs.statSync(path.join(HOME, f[0])).size}` : "";
-    if (now && now === last) {
-      return { name: f[0], data: fs.readFileSync(path.join(HOME, f[0])) };
-    }
-    last = now;
-  }
-  throw new Error(`no download after clicking ${selector}: ${files().join(", ")}`);
-}
-
-function expect(fails, ok, what) {
-  if (!ok) {
-    fails.push(what);
-  }
+  return savedFile(HOME, ".wkdownload", () => click(selector), `clicking ${selector}`);
 }
 
 // ---- The cases ------------------------------------------------------------------------
@@ -234,7 +184,7 @@ const CASES = [
     name: "file given to the file field: UTF-16 LE with CR LF; the transcript saved",
     input: utf16le("v h 0\r\n1 \u20ac 0\r\n0\r\n0\r\n0\r\n0\r\nn\r\na\r\n"),
     run: async (c) => {
-      await waitText("Die Zuordnung beginnt nun.");  // the typed run that the page starts with
+      await wait.text("Die Zuordnung beginnt nun.");  // the typed run that the page starts with
       const file = path.join(TEMP, "windows.txt");
       fs.writeFileSync(file, c.input);
       await keys("#datei", file);
@@ -243,7 +193,7 @@ const CASES = [
       const file = await download("#speichern");
       const saved = file.data.toString("latin1");
       expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
-      expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+      expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
     },
   },
   {
@@ -286,13 +236,10 @@ async function runCase(c) {
     await open(PAGE);
   }
   await c.run(c);
-  await until("the end of the run", () => document.getElementById("status").textContent !== "");
+  await wait.status();
   const seen = await inPage(shown);
   const ref = reference(c.input);
-  expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
-  expect(fails, seen.both === ref.both, `combined stream differs ${firstDifference(seen.both, ref.both)}`);
-  const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
-  expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+  expectRun(fails, seen, ref);
   if (c.check) {
     await c.check(fails, ref, seen);
   }
@@ -321,13 +268,6 @@ const ASSIGNMENTS = [
   ["#alles-aus", ["F15 rueckwaerts: Aux 7", "F9 vorwaerts: Licht vorne", "F9 vorwaerts: Aux 1"]],
   ["#werkseinstellung", ["F1 vorwaerts: Aux 1", "F2 rueckwaerts: Aux 6"]],
 ];
-
-// The table's values as the listing's lines, in the listing's order.
-function tableValues() {
-  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
-    .sort((a, b) => a.dataset.cv - b.dataset.cv)
-    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
-}
 
 async function tableRoundTrip() {
   const fails = [];
@@ -378,7 +318,7 @@ async function probeWorks(html) {
     const file = path.join(TEMP, "sonde.html");
     fs.writeFileSync(file, probed);
     await open(pathToFileURL(file).href);
-    await waitText("Die Zuordnung beginnt nun.");
+    await wait.text("Die Zuordnung beginnt nun.");
     let probe = await inPage(() => window.sonde);
     expect(fails, Array.isArray(probe) && probe.length === 0, `under ${form} the probe holds ${JSON.stringify(probe)}`);
     await inPage(() => {
