@@ -361,20 +361,20 @@ const BIG = entries(12 << 20);
 
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
-// page; check: more to look at afterwards. Typed runs end with one key at
-// the final wait unless run says otherwise. refused: the console errors and
-// policy reports that the case causes on purpose; only: the one engine the
-// case runs in (others say it is skipped).
+// page; typed: answers typed one a line after run, which are then the
+// input, the final wait ended by one key or by atEnd; check: more to look
+// at afterwards. Runs typed in run end with one key at the final wait
+// unless run says otherwise. refused: the console errors and policy
+// reports that the case causes on purpose; only: the one engine the case
+// runs in (others say it is skipped).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer, focus in the input line, CV lines copied",
-    input: lines(WHOLE),
     run: async (page, fails) => {
       expect(fails, await page.evaluate(() => document.activeElement.id) === "eingabe",
              "the input line has no focus");
-      await type(page, WHOLE);
-      await pressAtEnd(page);
     },
+    typed: WHOLE,
     check: async (page, fails, ref) => {
       await page.click("#kopieren");
       const copied = await page.evaluate(() => navigator.clipboard.readText());
@@ -384,11 +384,7 @@ const CASES = [
   },
   {
     name: "the same answers on one line",
-    input: lines([WHOLE.join(" ")]),
-    run: async (page) => {
-      await type(page, [WHOLE.join(" ")]);
-      await pressAtEnd(page);
-    },
+    typed: [WHOLE.join(" ")],
   },
   {
     name: "several lines pasted at once; the rest after the last line end stays in the field",
@@ -404,19 +400,11 @@ const CASES = [
   },
   {
     name: "a value above 255 with its hint after its line",
-    input: lines(["7 8 0", ...Array(5).fill("0"), "n", "w"]),
-    run: async (page) => {
-      await type(page, ["7 8 0", ...Array(5).fill("0"), "n", "w"]);
-      await pressAtEnd(page);
-    },
+    typed: ABOVE_255,
   },
   {
     name: "\"J\" at a continuation question, and markup typed as an answer",
-    input: lines([MARKUP, ...SHORT.slice(0, 6), "J", "a"]),
-    run: async (page) => {
-      await type(page, [MARKUP, ...SHORT.slice(0, 6), "J", "a"]);
-      await pressAtEnd(page);
-    },
+    typed: [MARKUP, ...SHORT.slice(0, 6), "J", "a"],
     check: async (page, fails) => {
       expect(fails, await page.$$eval("#ausgabe *", (e) => e.every((x) => x.tagName === "SPAN")),
              "the answer became markup");
@@ -458,16 +446,14 @@ const CASES = [
   },
   {
     name: "an injected inline handler does not run and is reported; each page's policy names its own scripts",
-    input: lines(SHORT),
     // as Chromium's console, Firefox's console and the policy's report say it
     refused: /^Executing inline event handler violates .*Content Security Policy|\(script-src-attr\)|^script-src-attr inline$/,
     run: async (page, fails) => {
       const seen = await page.evaluate(injectHandler);
       expect(fails, !seen.ran, "the injected handler ran");
       expect(fails, seen.violation === "script-src-attr on the element", `violation reported: ${seen.violation}`);
-      await type(page, SHORT);
-      await pressAtEnd(page);
     },
+    typed: SHORT,
     check: async (page, fails) => {
       const [ohne, mit] = [policyAndScripts(ohnePause), policyAndScripts(mitPause)];
       for (const p of [ohne, mit]) {
@@ -506,7 +492,6 @@ const CASES = [
   {
     name: "the pauses last about 2 s each",
     page: "mit",
-    input: lines(SHORT),
     run: async (page, fails) => {
       await waitText(page, "Die Zuordnung beginnt nun.");
       const t = await page.evaluate(() => window.zeiten);
@@ -514,18 +499,17 @@ const CASES = [
         const s = (t[to] - t[from]) / 1000;
         expect(fails, s >= 1.95 && s <= 5, `pause before ${to}: ${s.toFixed(3)} s`);
       }
-      await type(page, SHORT);
-      await pressAtEnd(page);
     },
+    typed: SHORT,
   },
   {
     name: "one fresh key ends the final wait; lines typed ahead during a pause do not",
     page: "mit",
-    input: lines([...SHORT, "v"]),
-    run: async (page, fails) => {
+    run: async (page) => {
       await waitText(page, "Tastwerk fuer ESU");
-      await type(page, [...SHORT, "v"]);
-      await waitPrompt(page);
+    },
+    typed: [...SHORT, "v"],
+    atEnd: async (page, fails) => {
       await page.waitForTimeout(300);
       expect(fails, await page.textContent("#status") === "", "a line typed ahead ended the wait");
       await page.keyboard.press("Shift");
@@ -537,13 +521,11 @@ const CASES = [
   {
     name: "Neu beginnen during a pause: the old run writes nothing more",
     page: "mit",
-    input: lines(SHORT),
     run: async (page) => {
       await waitText(page, "Tastwerk fuer ESU");
       await page.click("#neu");
-      await type(page, SHORT);  // typed ahead, during the new run's pauses
-      await pressAtEnd(page);
     },
+    typed: SHORT,  // typed ahead, during the new run's pauses
   },
   {
     name: "Neu beginnen in the middle of a dialogue, by keyboard: a clean start",
@@ -724,11 +706,8 @@ const CASES = [
   {
     name: "print: the result and the table whole, black on white, no controls; Drucken prints",
     only: "chromium",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await pressAtEnd(page);
-      await waitStatus(page);
+    typed: SHORT,
+    check: async (page, fails) => {
       await page.evaluate(() => {
         window.print = () => { window.gedruckt = (window.gedruckt || 0) + 1; };
       });
@@ -749,14 +728,13 @@ const CASES = [
   {
     name: "360 px wide, dialogue view: nothing scrolls sideways, axe finds nothing, before and after a run",
     viewport: { width: 360, height: 640 },
-    input: lines(SHORT),
     run: async (page, fails) => {
       await waitText(page, "Welche Funktionen sollen mit F0 vorwaerts");
       await expectNarrow(page, fails, "before");
       await expectAccessible(page, fails, "before");
-      await type(page, SHORT);
-      await pressAtEnd(page);
-      await waitStatus(page);
+    },
+    typed: SHORT,
+    check: async (page, fails) => {
       await expectNarrow(page, fails, "after");
       await expectAccessible(page, fails, "after");
     },
@@ -802,10 +780,8 @@ const CASES = [
   },
   {
     name: "a multi-line paste at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await waitPrompt(page);
+    typed: SHORT,
+    atEnd: async (page, fails) => {
       await paste(page, "v h\r\n0\r\nzz");
       await waitStatus(page);
       await type(page, ["nachher"]);
@@ -839,10 +815,8 @@ const CASES = [
   },
   {
     name: "Tab at the final wait moves the focus and does not end it",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await waitPrompt(page);
+    typed: SHORT,
+    atEnd: async (page, fails) => {
       await page.keyboard.press("Tab");
       await page.waitForTimeout(200);
       expect(fails, await page.evaluate(() => document.activeElement.id) !== "eingabe", "Tab left the focus in the input line");
@@ -948,11 +922,17 @@ async function runOn(page, c, fails) {
   if (c.run) {
     await c.run(page, fails);
   }
+  if (c.typed) {
+    await type(page, c.typed);
+    await waitPrompt(page);
+    await (c.atEnd ? c.atEnd(page, fails) : page.keyboard.press("x"));
+  }
   let seen, ref;
-  if (c.input !== undefined) {
+  const input = c.typed ? lines(c.typed) : c.input;
+  if (input !== undefined) {
     await waitStatus(page);
     seen = await page.evaluate(shown);
-    ref = (c.reference || reference)(c.input);
+    ref = (c.reference || reference)(input);
     expectRun(fails, seen, ref);
     await expectResult(page, fails, ref.out, "the run's listing");
   }

@@ -169,16 +169,14 @@ async function download(selector) {
 
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
-// page; check: more to look at afterwards. frame: the page in a frame 360 px
-// wide (MiniBrowser's window is never narrower than 447 px).
+// page; typed: answers typed one a line after run, which are then the
+// input, the final wait ended by one key; check: more to look at
+// afterwards. frame: the page in a frame 360 px wide (MiniBrowser's window
+// is never narrower than 447 px).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer",
-    input: lines(WHOLE),
-    run: async () => {
-      await type(WHOLE);
-      await pressAtEnd();
-    },
+    typed: WHOLE,
   },
   {
     name: "file given to the file field: UTF-16 LE with CR LF; the transcript saved",
@@ -209,13 +207,11 @@ const CASES = [
   },
   {
     name: "360 px wide in a frame: a value above 255 with its hint, no sideways scroll",
-    input: lines(ABOVE_255),
     frame: true,
     run: async () => {
       await click("#eingabe");  // typing into a frame's field needs a click first
-      await type(ABOVE_255);
-      await pressAtEnd();
     },
+    typed: ABOVE_255,
     check: async (fails) => {
       const width = await inPage(() => [document.documentElement.scrollWidth, window.innerWidth]);
       expect(fails, width[1] === 360 && width[0] <= width[1], `the page is ${width[0]} px wide at ${width[1]} px`);
@@ -235,10 +231,16 @@ async function runCase(c) {
   } else {
     await open(PAGE);
   }
-  await c.run(c);
+  if (c.run) {
+    await c.run(c);
+  }
+  if (c.typed) {
+    await type(c.typed);
+    await pressAtEnd();
+  }
   await wait.status();
   const seen = await inPage(shown);
-  const ref = reference(c.input);
+  const ref = reference(c.typed ? lines(c.typed) : c.input);
   expectRun(fails, seen, ref);
   if (c.check) {
     await c.check(fails, ref, seen);
