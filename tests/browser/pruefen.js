@@ -40,12 +40,22 @@ function expectRun(fails, seen, ref) {
 
 // ---- Waits ------------------------------------------------------------------------------
 const WAIT_S = 30;
+// The page writes its first line at once (bench/seite.js measures well
+// under a second); one that has written nothing by then never will.
+const FIRST_LINE_S = 15;
+
+// A page that wrote nothing into its transcript: every case after it
+// would only wait out its time on the same page.
+class PageSilent extends Error {}
 
 // The waits both drivers need, over the driver's own until(what, f, arg,
 // seconds): it waits until f(arg) in the page is true, or throws naming
 // what it waited for.
 function waits(until) {
   return {
+    firstLine: () => until("the page's first line", sonden.firstLine, null, FIRST_LINE_S).catch(() => {
+      throw new PageSilent(`the page wrote nothing into its transcript within ${FIRST_LINE_S} s`);
+    }),
     text: (t) => until(JSON.stringify(t), sonden.hasText, t, WAIT_S),
     prompt: () => until("the final wait", sonden.atPrompt, PROMPT, WAIT_S),
     status: () => until("the end of the run", sonden.ended, null, WAIT_S),
@@ -101,6 +111,6 @@ function hash(script) {
 }
 
 module.exports = {
-  PROMPT, expect, firstDifference, expectRun, waits, savedFile,
+  PROMPT, expect, firstDifference, expectRun, PageSilent, waits, savedFile,
   POLICY, policies, scriptSrc, inlineScripts, hash,
 };

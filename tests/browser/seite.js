@@ -19,7 +19,7 @@
 "use strict";
 const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, isHint, countLine, capped, cappedHints } = eingaben;
-const { PROMPT, expect, expectRun, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const { PROMPT, expect, expectRun, PageSilent, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
 const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
 const { chromium, firefox } = require("playwright-core");
@@ -364,7 +364,8 @@ const BIG = entries(12 << 20);
 // page; typed: answers typed one a line after run, which are then the
 // input, the final wait ended by one key or by atEnd; check: more to look
 // at afterwards. Runs typed in run end with one key at the final wait
-// unless run says otherwise. refused: the console errors and policy
+// unless run says otherwise. Each case first waits for the page's first
+// line, unless noRun: no run starts, so the page writes nothing. refused: the console errors and policy
 // reports that the case causes on purpose; only: the one engine the case
 // runs in (others say it is skipped).
 const CASES = [
@@ -874,6 +875,7 @@ const CASES = [
   ].map(([name, init]) => ({
     name: `${name}: the sentence in the status line`,
     init,
+    noRun: true,
     refused: /refused by the page's policy/,
     check: async (page, fails) => {
       await expectShown(page, fails, () => document.getElementById("status").textContent.trim(), null, NO_WASM, "#status");
@@ -915,6 +917,9 @@ async function runOn(page, c, fails) {
     await page.addInitScript(c.init);
   }
   await page.goto(SEITE[c.page || "ohne"]);
+  if (!c.noRun) {
+    await on(page).firstLine();
+  }
   if (c.file) {
     await waitText(page, "Die Zuordnung beginnt nun.");  // the typed run that the page starts with
     await (c.drop ? drop : load)(page, c.input, c.file);
@@ -1002,16 +1007,18 @@ async function main() {
 
   let failed = 0, ran = 0;
   const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // a part of the table, by name
-  for (const c of CASES.filter((x) => chosen.test(x.name))) {
+  const cases = CASES.filter((x) => chosen.test(x.name));
+  for (const [i, c] of cases.entries()) {
     if (c.only && c.only !== engine) {
       console.log(`skip ${c.name} (only in ${c.only})`);
       continue;
     }
-    let fails;
+    let fails, silent = false;
     try {
       fails = await runCase(context, c);
     } catch (e) {
       fails = [e.message.split("\n")[0]];
+      silent = e instanceof PageSilent;
     }
     console.log(`${fails.length ? "FAIL" : "ok  "} ${c.name}`);
     for (const f of fails) {
@@ -1019,6 +1026,12 @@ async function main() {
     }
     ran++;
     failed += fails.length ? 1 : 0;
+    // A page that writes nothing would let every further case wait out
+    // its time: this one has named the fault.
+    if (silent) {
+      console.log(`stop: the page writes nothing; the ${cases.length - i - 1} case(s) after this one are not run`);
+      break;
+    }
   }
   const reports = await policyReports(browser);
   const noRequests = requests.length === 0 && reports;

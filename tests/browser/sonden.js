@@ -24,6 +24,12 @@ function shown() {
 }
 
 // ---- What the waits wait for --------------------------------------------------------------
+// The page has written anything at all into its transcript.
+function firstLine() {
+  const a = document.getElementById("ausgabe");
+  return !!a && a.textContent !== "";
+}
+
 function hasText(t) {
   return document.getElementById("ausgabe").textContent.includes(t);
 }
@@ -244,7 +250,7 @@ function printProblems({ whole, ifShown }) {
 }
 
 module.exports = {
-  shown, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
+  shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
   usable, dropFile, dropFailing, resultShown, tableShown, tableValues, tableHints,
   printProblems,
 };

@@ -15,7 +15,7 @@
 "use strict";
 const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, capped } = eingaben;
-const { expect, firstDifference, expectRun, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const { expect, firstDifference, expectRun, PageSilent, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
 const { shown, PROBE, tableValues } = sonden;
 const { spawn } = require("child_process");
@@ -231,6 +231,7 @@ async function runCase(c) {
   } else {
     await open(PAGE);
   }
+  await wait.firstLine();
   if (c.run) {
     await c.run(c);
   }
@@ -274,6 +275,7 @@ const ASSIGNMENTS = [
 async function tableRoundTrip() {
   const fails = [];
   await open(PAGE);
+  await wait.firstLine();
   await click("#ansicht-tabelle");
   await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
   for (const [button, ticked] of ASSIGNMENTS) {
@@ -349,12 +351,13 @@ async function main() {
                    ["table view: outputs ticked, the answers saved; the Linux program on them gives the values shown",
                     tableRoundTrip],
                    ["the probe under either form of the policy reports errors and tried requests", () => probeWorks(html)]];
-    for (const [name, f] of named) {
-      let fails;
+    for (const [i, [name, f]] of named.entries()) {
+      let fails, silent = false;
       try {
         fails = await f();
       } catch (e) {
         fails = [e.message.split("\n")[0]];
+        silent = e instanceof PageSilent;
         await frame(null).catch(() => {});
       }
       console.log(`${fails.length ? "FAIL" : "ok  "} ${name}`);
@@ -362,6 +365,12 @@ async function main() {
         console.log(`     ${x}`);
       }
       failed += fails.length ? 1 : 0;
+      // A page that writes nothing would let every further case wait out
+      // its time: this one has named the fault.
+      if (silent) {
+        console.log(`stop: the page writes nothing; the ${named.length - i - 1} case(s) after this one are not run`);
+        break;
+      }
     }
     console.log(`browser (webkit): ${named.length} case(s), ${failed} failure(s)`);
   } finally {
