@@ -348,6 +348,10 @@ const TABLE_FILES = [
   ["a file answering neither, with hints", ["1 q 0", "0", "0", "0", "0", "0", "ja", "x"]],
   ["block 1 answering w, a value above 255", ["7 8 0", "v h 0", "0", "2 0", "0", "v 0", "n", "w"]],
 ];
+// The answer keys tapped for a first answer, and the line they leave in
+// the input line: each key's character and a blank.
+const KEYS_TAPPED = ["v", "h", "0"];
+const LINE_TAPPED = "v h 0 ";
 const NO_WASM = "Diese Seite braucht einen Browser mit WebAssembly: Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
 const READ_END = "tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.";
 const READ_ERROR = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.";
@@ -384,6 +388,23 @@ const CASES = [
     },
   },
   {
+    name: "the answer keys: each adds its character and a blank to the input line, Senden sends it; at the final wait a key ends it",
+    input: lines([LINE_TAPPED, ...SHORT.slice(1)]),
+    run: async (page, fails) => {
+      const key = (z) => `#antworttasten button[data-zeichen="${z}"]`;
+      await page.waitForSelector(key("0"));  // the keys come with the program's tables
+      for (const z of KEYS_TAPPED) {
+        await page.click(key(z));
+      }
+      const line = await page.inputValue("#eingabe");
+      expect(fails, line === LINE_TAPPED, `the keys ${KEYS_TAPPED.join(", ")} give ${JSON.stringify(line)}`);
+      await page.click("#senden");
+      await type(page, SHORT.slice(1));
+      await waitPrompt(page);
+      await page.click(key("v"));
+    },
+  },
+  {
     name: "the same answers on one line",
     typed: [WHOLE.join(" ")],
   },
@@ -402,6 +423,16 @@ const CASES = [
   {
     name: "a value above 255 with its hint after its line",
     typed: ABOVE_255,
+  },
+  {
+    // All eight lower outputs are 255, the most a CV holds; Aux 7 alone is 256.
+    name: "255 and 256 listed: only the value above 255 flagged",
+    typed: ["v h 1 2 3 4 5 6 0", "7 0", "0", "0", "0", "0", "n", "w"],
+    check: async (page, fails) => {
+      const flagged = await page.$$eval("#ergebnis tr[data-cv]", (rows) => rows.map((r) =>
+        `${r.querySelector(".wert").textContent}${r.querySelector(".zu-gross") ? " flagged" : ""}`));
+      expect(fails, flagged.slice(0, 2).join(", ") === "255, 256 flagged", `the result shows ${flagged.join(", ")}`);
+    },
   },
   {
     name: "\"J\" at a continuation question, and markup typed as an answer",
@@ -703,6 +734,34 @@ const CASES = [
       expect(fails, e.join("|") === WHOLE.join("|"), `echoed lines ${e.join("|")}`);
     },
   },
+  {
+    name: "Zurueck on the page with pauses: the lines given again come at once, without the pauses",
+    page: "mit",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await waitText(page, "Die Zuordnung beginnt nun.");
+      await type(page, [...SHORT.slice(0, 3), "7"]);
+      await waitEchoed(page, 4);
+      // Clicked from inside the page, so that the times are all the page's own.
+      const clicked = await page.evaluate(() => {
+        window.zeiten = {};
+        const t = performance.now();
+        document.getElementById("zurueck").click();
+        return t;
+      });
+      await waitEchoed(page, 3);
+      const t = await page.evaluate(() => window.zeiten);
+      let from = ["the click", clicked];
+      for (const to of ["legende", "anleitung", "beginn"]) {
+        const s = (t[to] - from[1]) / 1000;
+        expect(fails, s < 1, `from ${from[0]} to ${to}: ${s.toFixed(3)} s`);
+        from = [to, t[to]];
+      }
+      await page.focus("#eingabe");
+      await type(page, SHORT.slice(3));
+      await pressAtEnd(page);
+    },
+  },
   // ---- Print, narrow screens, accessibility ------------------------------------------------
   {
     name: "print: the result and the table whole, black on white, no controls; Drucken prints",
@@ -779,14 +838,20 @@ const CASES = [
              `hints shown: ${seen.hints.length}, ${lineDifference(seen.hints.join("\n"), want.join("\n"))}`);
     },
   },
-  {
-    name: "a multi-line paste at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines",
+  ...[
+    ["with Control+V", paste],
+    // The context menu's paste: no key is pressed, so no keydown ends the wait.
+    ["without a key", (page, text) => page.evaluate(sonden.pasteWithoutKey, text)],
+  ].map(([how, pasteIt]) => ({
+    name: `a multi-line paste ${how} at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines`,
     typed: SHORT,
     atEnd: async (page, fails) => {
-      await paste(page, "v h\r\n0\r\nzz");
-      await waitStatus(page);
+      await pasteIt(page, "v h\r\n0\r\nzz");
+      await waitStatus(page).catch(() => {
+        throw new Error(`the paste ${how} did not end the final wait`);
+      });
       await type(page, ["nachher"]);
-      await paste(page, "a\nb\n");
+      await pasteIt(page, "a\nb\n");
       await page.waitForTimeout(200);
       const e = await echoed(page);
       expect(fails, e.join("|") === SHORT.join("|"), `echoed lines ${e.join("|")}`);
@@ -794,7 +859,7 @@ const CASES = [
       expect(fails, saved.data.toString("latin1") === SHORT.join("\r\n") + "\r\n",
              `answers saved: ${JSON.stringify(saved.data.toString("latin1").slice(-40))}`);
     },
-  },
+  })),
   {
     name: "a key held from the last answer into the final wait: its repeats neither end the wait nor are echoed",
     input: lines(SHORT),
@@ -886,12 +951,15 @@ const CASES = [
 // ---- Running them ---------------------------------------------------------------------
 // A case without input has no run to compare: its run and check say all.
 // The page's storage is cleared after each case, so that each opens as on
-// a first visit.
+// a first visit. A case that breaks off keeps what it found until then.
 async function runCase(context, c) {
   const fails = [];
   const page = await context.newPage();
   try {
     await runOn(page, c, fails);
+  } catch (e) {
+    e.fails = fails;
+    throw e;
   } finally {
     await page.evaluate(() => localStorage.clear()).catch(() => {});
     await page.close();
@@ -1017,7 +1085,7 @@ async function main() {
     try {
       fails = await runCase(context, c);
     } catch (e) {
-      fails = [e.message.split("\n")[0]];
+      fails = [...(e.fails || []), e.message.split("\n")[0]];
       silent = e instanceof PageSilent;
     }
     console.log(`${fails.length ? "FAIL" : "ok  "} ${c.name}`);

@@ -145,6 +145,14 @@ function dropFailing([data, name]) {
   }
 }
 
+// Text pasted into the input line without a key: the paste event alone,
+// as the context menu's paste sends it.
+function pasteWithoutKey(text) {
+  const t = new DataTransfer();
+  t.setData("text/plain", text);
+  document.getElementById("eingabe").dispatchEvent(new ClipboardEvent("paste", { clipboardData: t, bubbles: true, cancelable: true }));
+}
+
 // ---- The result and the table -------------------------------------------------------------
 // #ergebnis and the table in the same form: each row's CV and value with
 // its marks.
@@ -251,6 +259,6 @@ function printProblems({ whole, ifShown }) {
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
-  usable, dropFile, dropFailing, resultShown, tableShown, tableValues, tableHints,
+  usable, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
   printProblems,
 };
