@@ -20,6 +20,23 @@ const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
 // A value above 255 (Aux 7 and Aux 8) in the first slot; the deviations listed.
 const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
 
+// ---- The page's views ---------------------------------------------------------------------
+// Its tabs by keyboard: [the key, the view whose tab has the focus, the view
+// it leads to]. Either arrow key leads to the other view.
+const TAB_KEYS = [
+  ["ArrowRight", "dialog", "tabelle"],
+  ["ArrowRight", "tabelle", "dialog"],
+  ["ArrowLeft", "dialog", "tabelle"],
+  ["ArrowLeft", "tabelle", "dialog"],
+];
+
+// A view shown as sonden.views tells it: its tab selected and reachable by
+// Tab, its panel shown.
+function viewShown(view) {
+  const panel = { dialog: "dialog", tabelle: "tabellenansicht" }[view];
+  return `selected ansicht-${view}; tabindex 0 ansicht-${view}; shown ${panel}`;
+}
+
 // ---- The Linux program on the same input ------------------------------------------
 // Its standard output, the combined stream (2>&1) and its exit status.
 function reference(linux, input) {
@@ -89,5 +106,5 @@ function statusSentence(rc) {
 }
 
 module.exports = {
-  utf16le, lines, WHOLE, ABOVE_255, reference, isHint, countLine, capped, cappedHints, statusSentence,
+  utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, reference, isHint, countLine, capped, cappedHints, statusSentence,
 };

@@ -18,7 +18,7 @@
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, ABOVE_255, isHint, countLine, capped, cappedHints } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
 const { PROMPT, expect, expectRun, PageSilent, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
 const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
@@ -634,6 +634,36 @@ const CASES = [
     },
   },
   {
+    name: "the table, the view and nur abweichende kept over a reload",
+    run: async (page, fails) => {
+      await tableView(page);
+      await clickTo(page, FACTORY, ELSEWHERE);
+      await page.click("#nur-abweichende");
+      const vals = values(ELSEWHERE);
+      await expectTable(page, fails, ELSEWHERE, vals, "before the reload");
+      expect(fails, await page.isChecked("#nur-abweichende"), "before the reload: nur abweichende is off");
+      await page.reload();
+      await page.waitForSelector("#tabelle tbody tr[data-cv]", { state: "attached" });
+      const now = await page.evaluate(sonden.views);
+      expect(fails, now === viewShown("tabelle"), `after the reload: ${now}`);
+      expect(fails, await page.isChecked("#nur-abweichende"), "after the reload: nur abweichende is off");
+      await expectTable(page, fails, ELSEWHERE, vals, "after the reload");
+      await expectResult(page, fails, reference(lines(answers(ELSEWHERE, "w"))).out, "after the reload");
+    },
+  },
+  {
+    name: "the tabs by keyboard: an arrow key on the tab in focus shows the other view, and the focus follows",
+    run: async (page, fails) => {
+      await page.focus("#ansicht-dialog");
+      for (const [key, from, to] of TAB_KEYS) {
+        await page.keyboard.press(key);
+        const now = await page.evaluate(sonden.views);
+        const focus = await page.evaluate(() => document.activeElement.id);
+        expect(fails, now === viewShown(to) && focus === `ansicht-${to}`, `${key} on ${from}: ${now}; focus on ${focus}`);
+      }
+    },
+  },
+  {
     name: "a typed dialogue taken into the table at its final wait: its slots, the ones not reached cleared",
     input: lines(REACHED_LINES),
     run: async (page, fails) => {
@@ -682,21 +712,23 @@ const CASES = [
     },
   },
   {
-    name: "CV lines pasted into the table: named rows get their values, the others their factory values; a refused line changes nothing",
+    name: "CV lines pasted into the table, indented too: named rows get their values, the others their factory values; a refused line changes nothing",
     run: async (page, fails) => {
       await tableView(page);
       await clickTo(page, FACTORY, ELSEWHERE);
+      // The README shows them indented by four blanks, as copied from there.
       await page.fill("#cv-zeilen", ["Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:", "",
         "In CV 141 den Wert 5", "In CV 159 den Wert 772", "In CV 141 den Wert 5", "In CV 138 den Wert 1023",
-        "In CV 147 den Wert 0", "", "Vielen Dank, dass Sie dieses Programm genutzt haben."].join("\r\n"));
+        "In CV 147 den Wert 0", "    In CV 165 den Wert 96", "", "Vielen Dank, dass Sie dieses Programm genutzt haben."].join("\r\n"));
       await page.click("#cv-uebernehmen");
-      const named = new Map([[141, 5], [159, 772], [138, 1023], [147, 0]]);
+      const named = new Map([[141, 5], [159, 772], [138, 1023], [147, 0], [165, 96]]);
       const assign = CVS.map((cv, i) => (named.has(cv) ? charsOf(named.get(cv)) : FACTORY[i]));
       await expectTable(page, fails, assign, values(assign), "taken over");
       const before = await page.evaluate(tableShown, OUTPUTS);
       const refused = [
         ["a CV the table does not have", ["In CV 150 den Wert 0", "In CV 153 den Wert 1", "In CV 142 den Wert 3"], 3],
         ["a value above 1023", ["In CV 150 den Wert 1", "In CV 141 den Wert 1024"], 2],
+        ["a value below 0", ["In CV 150 den Wert 1", "In CV 141 den Wert -1"], 2],
         ["one CV with two values", ["In CV 150 den Wert 4", "Hallo", "In CV 150 den Wert 5"], 3],
       ];
       for (const [what, text, n] of refused) {

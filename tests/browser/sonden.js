@@ -110,6 +110,16 @@ function usable(selector) {
   return !!e && !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
 }
 
+// The two views as the tabs and panels stand, in words: the tab selected,
+// the one Tab reaches (a roving tabindex), and the panel shown.
+function views() {
+  const tabs = [...document.querySelectorAll("[role=tab]")];
+  const panels = [...document.querySelectorAll("[role=tabpanel]")];
+  return `selected ${tabs.filter((t) => t.getAttribute("aria-selected") === "true").map((t) => t.id).join(",")}` +
+    `; tabindex 0 ${tabs.filter((t) => t.tabIndex === 0).map((t) => t.id).join(",")}` +
+    `; shown ${panels.filter((p) => !p.hidden && p.getClientRects().length > 0).map((p) => p.id).join(",")}`;
+}
+
 // A file dragged over the transcript and dropped there, as events built
 // here.
 function dropFile([data, name]) {
@@ -259,6 +269,6 @@ function printProblems({ whole, ifShown }) {
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
-  usable, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
+  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
   printProblems,
 };

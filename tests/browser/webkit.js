@@ -14,7 +14,7 @@
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, ABOVE_255, capped } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, capped } = eingaben;
 const { expect, firstDifference, expectRun, PageSilent, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
 const { shown, PROBE, tableValues } = sonden;
@@ -27,6 +27,7 @@ const { pathToFileURL } = require("url");
 
 const [ohnePause, linux, driverPath, miniBrowser] = process.argv.slice(2);
 const ENTER = "\uE007";
+const ARROWS = { ArrowLeft: "\uE012", ArrowRight: "\uE014" };
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-webkit-"));
 const HOME = path.join(TEMP, "home");  // MiniBrowser saves its downloads here
 process.on("exit", () => fs.rmSync(TEMP, { recursive: true, force: true }));
@@ -171,7 +172,7 @@ async function download(selector) {
 // input: the bytes the Linux program gets; run: what the user does in the
 // page; typed: answers typed one a line after run, which are then the
 // input, the final wait ended by one key; check: more to look at
-// afterwards. frame: the page in a frame 360 px wide (MiniBrowser's window
+// afterwards. A case without input has no run to compare. frame: the page in a frame 360 px wide (MiniBrowser's window
 // is never narrower than 447 px).
 const CASES = [
   {
@@ -192,6 +193,17 @@ const CASES = [
       const saved = file.data.toString("latin1");
       expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
       expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+    },
+  },
+  {
+    name: "the tabs by keyboard: an arrow key on the tab in focus shows the other view, and the focus follows",
+    run: async (c, fails) => {
+      for (const [key, from, to] of TAB_KEYS) {
+        await keys(`#ansicht-${from}`, ARROWS[key]);
+        const now = await inPage(sonden.views);
+        const focus = await inPage(() => document.activeElement.id);
+        expect(fails, now === viewShown(to) && focus === `ansicht-${to}`, `${key} on ${from}: ${now}; focus on ${focus}`);
+      }
     },
   },
   {
@@ -233,16 +245,20 @@ async function runCase(c) {
   }
   await wait.firstLine();
   if (c.run) {
-    await c.run(c);
+    await c.run(c, fails);
   }
   if (c.typed) {
     await type(c.typed);
     await pressAtEnd();
   }
-  await wait.status();
-  const seen = await inPage(shown);
-  const ref = reference(c.typed ? lines(c.typed) : c.input);
-  expectRun(fails, seen, ref);
+  const input = c.typed ? lines(c.typed) : c.input;
+  let ref, seen;
+  if (input !== undefined) {
+    await wait.status();
+    seen = await inPage(shown);
+    ref = reference(input);
+    expectRun(fails, seen, ref);
+  }
   if (c.check) {
     await c.check(fails, ref, seen);
   }
