@@ -154,8 +154,11 @@ async function loadPath(page, file) {
   await choose(page, file);
 }
 
-async function drop(page, bytes, name) {
-  await page.evaluate(sonden.dropFile, [[...bytes], name]);
+// A file dropped on the transcript; the page must cancel both events.
+async function drop(page, bytes, name, fails) {
+  const cancelled = await page.evaluate(sonden.dropFile, [[...bytes], name]);
+  expect(fails, cancelled.dragover && cancelled.drop,
+         `dropped: dragover cancelled ${cancelled.dragover}, drop cancelled ${cancelled.drop}`);
 }
 
 // ---- The slot table as the tests know it ------------------------------------------
@@ -456,7 +459,7 @@ const CASES = [
     },
   },
   {
-    name: "file dropped: UTF-16 LE with CR LF",
+    name: "file dropped: UTF-16 LE with CR LF; dragover and drop cancelled",
     input: utf16le("v h 0\r\n1 \u20ac 0\r\n0\r\n0\r\n0\r\n0\r\nn\r\na\r\n"),
     file: "windows.txt",
     drop: true,
@@ -1022,7 +1025,11 @@ async function runOn(page, c, fails) {
   }
   if (c.file) {
     await waitText(page, "Die Zuordnung beginnt nun.");  // the typed run that the page starts with
-    await (c.drop ? drop : load)(page, c.input, c.file);
+    if (c.drop) {
+      await drop(page, c.input, c.file, fails);
+    } else {
+      await load(page, c.input, c.file);
+    }
   }
   if (c.run) {
     await c.run(page, fails);

@@ -121,13 +121,18 @@ function views() {
 }
 
 // A file dragged over the transcript and dropped there, as events built
-// here.
+// here: whether the page cancelled each. A browser hands a real drop only
+// to a page that cancelled the dragover before it, and opens the file
+// itself, away from the page, if the drop is not cancelled.
 function dropFile([data, name]) {
   const t = new DataTransfer();
   t.items.add(new File([new Uint8Array(data)], name));
   const ziel = document.getElementById("ausgabe");
-  ziel.dispatchEvent(new DragEvent("dragover", { dataTransfer: t, bubbles: true, cancelable: true }));
-  ziel.dispatchEvent(new DragEvent("drop", { dataTransfer: t, bubbles: true, cancelable: true }));
+  const cancelled = {};
+  for (const type of ["dragover", "drop"]) {
+    cancelled[type] = !ziel.dispatchEvent(new DragEvent(type, { dataTransfer: t, bubbles: true, cancelable: true }));
+  }
+  return cancelled;
 }
 
 // A dropped file whose stream gives its bytes, then fails.
@@ -216,7 +221,8 @@ function tableHints() {
 // ---- Print ----------------------------------------------------------------------------------
 // In print: what must show whole (neither it, nor what holds it, nor what
 // it holds scrolls or cuts its content; nothing sticks), black on white,
-// and the controls that must not show.
+// and the controls that must not show: buttons, tabs, the fields and the
+// table view's switch (the table's own checkboxes are its content).
 function printProblems({ whole, ifShown }) {
   const problems = [];
   const name = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + (e.className ? "." + String(e.className).split(" ")[0] : ""));
@@ -260,7 +266,8 @@ function printProblems({ whole, ifShown }) {
       problems.push(`${sel} on ${getComputedStyle(back).backgroundColor} (${name(back)})`);
     }
   }
-  const controls = [...document.querySelectorAll("button, [role=tab], #eingabe, #zeile, #cv-zeilen")].filter(shows);
+  const controls = [...document.querySelectorAll("button, [role=tab], #eingabe, #zeile, #cv-zeilen, label.schalter, #nur-abweichende")]
+    .filter(shows);
   if (controls.length > 0) {
     problems.push(`${controls.length} controls shown: ${controls.slice(0, 6).map(name).join(", ")}`);
   }

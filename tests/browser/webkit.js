@@ -196,6 +196,16 @@ const CASES = [
     },
   },
   {
+    name: "file dropped: dragover and drop cancelled",
+    input: Buffer.from("v h 0\n1 2 0\n0\n0\n0\n0\nn\na\n"),
+    run: async (c, fails) => {
+      await wait.text("Die Zuordnung beginnt nun.");
+      const cancelled = await inPage(sonden.dropFile, [[...c.input], "gezogen.txt"]);
+      expect(fails, cancelled.dragover && cancelled.drop,
+             `dropped: dragover cancelled ${cancelled.dragover}, drop cancelled ${cancelled.drop}`);
+    },
+  },
+  {
     name: "the tabs by keyboard: an arrow key on the tab in focus shows the other view, and the focus follows",
     run: async (c, fails) => {
       for (const [key, from, to] of TAB_KEYS) {
