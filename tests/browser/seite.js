@@ -19,7 +19,7 @@
 "use strict";
 const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
-const { PROMPT, expect, expectRun, PageSilent, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const { expect, expectRun, PageSilent, waits, savedFile, policies, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
 const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
 const { chromium, firefox } = require("playwright-core");
