@@ -1,17 +1,11 @@
-// What both browser test files share: the Linux program's run on an input,
-// the inputs the cases share, what the page shows of a run, and where it
-// parts from the Linux program's.
+// What both browser test files give the page, and what the page must show
+// for it: the inputs the cases share, and the Linux program's run on an
+// input with what the page makes of it (the hints capped as the page caps
+// them, the status line's sentence).
 "use strict";
 const { spawnSync } = require("child_process");
 
-// The Linux program on the same input: its standard output, the combined
-// stream (2>&1) and its exit status.
-function reference(linux, input) {
-  const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
-  const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
-  return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
-}
-
+// ---- Inputs -------------------------------------------------------------------------------
 function utf16le(text) {
   return Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, "utf16le")]);
 }
@@ -23,33 +17,94 @@ function lines(list) {
 // A whole dialogue, one answer a line: values in all three blocks.
 const WHOLE = ["v", "0", "h", "1", "0", "2", "0", "0", "0", "0", "j",
   "3", "4", "0", ...Array(11).fill("0"), "j", "5", "0", ...Array(17).fill("0"), "a"];
+// A value above 255 (Aux 7 and Aux 8) in the first slot; the deviations listed.
+const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
 
-// Run in the page: its standard output (the text of #ausgabe without the
-// typed lines and the hints), the combined stream as the page shows it, the
-// status line, the hints, and what a probe in the page collected, if any.
-function shown() {
-  const a = document.getElementById("ausgabe");
-  let out = "", both = "";
-  for (const k of a.childNodes) {
-    if (k.nodeType === Node.TEXT_NODE) {
-      out += k.data;
-      both += k.data;
-    } else if (k.classList.contains("hinweis")) {
-      both += k.textContent + "\n";
+// ---- The page's views ---------------------------------------------------------------------
+// Its tabs by keyboard: [the key, the view whose tab has the focus, the view
+// it leads to]. Either arrow key leads to the other view.
+const TAB_KEYS = [
+  ["ArrowRight", "dialog", "tabelle"],
+  ["ArrowRight", "tabelle", "dialog"],
+  ["ArrowLeft", "dialog", "tabelle"],
+  ["ArrowLeft", "tabelle", "dialog"],
+];
+
+// A view shown as sonden.views tells it: its tab selected and reachable by
+// Tab, its panel shown.
+function viewShown(view) {
+  const panel = { dialog: "dialog", tabelle: "tabellenansicht" }[view];
+  return `selected ansicht-${view}; tabindex 0 ansicht-${view}; shown ${panel}`;
+}
+
+// ---- The Linux program on the same input ------------------------------------------
+// Its standard output, the combined stream (2>&1) and its exit status.
+function reference(linux, input) {
+  const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
+  const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
+  return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
+}
+
+// ---- Hints as the transcript must show them ----------------------------------------
+// From the combined stream: the first 1000 hints where they came; after
+// that a hint is held back, and dropped (only counted) once standard output
+// follows it, or when more than the last 10 are held at the end; one line
+// counts the dropped ones where the first of them came, and the last held
+// ones stay at the end.
+const HINTS_SHOWN = 1000;
+const HINTS_LAST = 10;
+function isHint(line) {
+  return line.startsWith("tastwerk: ");
+}
+function countLine(n) {
+  return n === 1 ? "... und 1 weiterer Hinweis" : `... und ${n} weitere Hinweise`;
+}
+function capped(both) {
+  if (both === "") {
+    return "";
+  }
+  const all = both.split("\n");
+  const tail = all.pop();  // after the last line end: nothing, or the final prompt
+  const out = [];
+  let hints = 0, held = [], dropped = 0, countAt = -1;
+  const drop = (n) => {
+    if (n > 0 && countAt < 0) {
+      countAt = out.length;
     }
+    dropped += n;
+  };
+  for (const l of all) {
+    if (isHint(l) && ++hints > HINTS_SHOWN) {
+      held.push(l);
+      continue;
+    }
+    if (!isHint(l)) {
+      drop(held.length);
+      held = [];
+    }
+    out.push(l);
   }
-  return { out, both, status: document.getElementById("status").textContent,
-           hints: [...a.querySelectorAll(".hinweis")].map((h) => h.textContent), probe: window.sonde };
+  if (tail !== "") {
+    drop(held.length);
+    held = [];
+  }
+  drop(Math.max(0, held.length - HINTS_LAST));
+  held = held.slice(-HINTS_LAST);
+  if (dropped > 0) {
+    out.splice(countAt, 0, countLine(dropped));
+  }
+  return [...out, ...held].join("\n") + "\n" + tail;
+}
+function cappedHints(both) {
+  return capped(both).split("\n").filter((l) => isHint(l) || l.startsWith("... und "));
 }
 
-// Where two texts part, with some of both from there.
-function firstDifference(a, b) {
-  let i = 0;
-  while (i < a.length && a[i] === b[i]) {
-    i++;
-  }
-  const from = Math.max(0, i - 80);
-  return `at ${i}:\n  page:  ${JSON.stringify(a.slice(from, i + 120))}\n  linux: ${JSON.stringify(b.slice(from, i + 120))}`;
+// ---- The status line ------------------------------------------------------------------
+// The page's sentence for the Linux program's exit status.
+function statusSentence(rc) {
+  return rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${rc}).`;
 }
 
-module.exports = { reference, utf16le, lines, WHOLE, shown, firstDifference };
+module.exports = {
+  utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, reference, isHint, countLine, capped, cappedHints, statusSentence,
+};

@@ -18,9 +18,11 @@
 //                    /usr/bin/firefox-esr and firefox
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
+const { expect, expectRun, PageSilent, waits, savedFile, policies, directives, scriptSrc, inlineScripts, inlineStyles, hash } = require("./pruefen");
+const sonden = require("./sonden");
+const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
 const { chromium, firefox } = require("playwright-core");
-const crypto = require("crypto");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -28,7 +30,6 @@ const { pathToFileURL } = require("url");
 
 const [ohnePause, mitPause, linux, browserPath = "/usr/bin/chromium", engine = "chromium"] = process.argv.slice(2);
 const SEITE = { ohne: pathToFileURL(path.resolve(ohnePause)).href, mit: pathToFileURL(path.resolve(mitPause)).href };
-const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const MARKUP = "<img/src='x'/onerror=alert(1)>";
 const AXE = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const DOWNLOADS = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-downloads-"));
@@ -61,57 +62,19 @@ function zahlenfolge(anfang) {
   };
 }
 
-// ---- What the page shows ------------------------------------------------------------
-// When the lines of the introduction first show, in the page's own time.
-function watchIntroduction() {
-  window.zeiten = {};
-  const marks = { legende: "Tastwerk fuer ESU", anleitung: "Bitte bestaetigen", beginn: "Die Zuordnung beginnt nun." };
-  new MutationObserver(function () {
-    const a = document.getElementById("ausgabe");
-    for (const name in marks) {
-      if (a && !(name in zeiten) && a.textContent.includes(marks[name])) {
-        zeiten[name] = performance.now();
-      }
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-
-// An element with an inline click handler, put in and clicked: what the
-// page's content security policy reports, and whether the handler ran. Its
-// trusted types already refuse the handler's text as the attribute is set.
-async function injectHandler() {
-  const d = document.createElement("div");
-  const report = new Promise((resolve) => document.addEventListener("securitypolicyviolation",
-    (e) => resolve(`${e.effectiveDirective} ${e.target === d ? "on the element" : "elsewhere"}`), { once: true }));
-  try {
-    d.setAttribute("onclick", "window.injected = true");
-  } catch (e) {
-    // refused, and reported
-  }
-  document.body.append(d);
-  d.click();
-  const violation = await Promise.race([report, new Promise((r) => setTimeout(() => r("none"), 2000))]);
-  d.remove();
-  return { ran: window.injected === true, violation };
-}
-
-// A page file's script-src, the sha256 of each of its inline scripts as
-// the policy writes them, and the page with those two taken out.
+// ---- The page files' policies --------------------------------------------------------
+// A page file's policies, its script-src, the sha256 of each of its inline
+// scripts as the policy writes them, and the page with those two taken out.
 function policyAndScripts(file) {
   const text = fs.readFileSync(file, "utf8");
-  const policy = [...text.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/g)];
-  const directives = new Map((policy[0] || ["", ""])[1].split(";").map((d) => d.trim().split(/\s+/))
-    .filter((d) => d[0]).map((d) => [d[0], d.slice(1).join(" ")]));
-  const hash = (s) => `'sha256-${crypto.createHash("sha256").update(s, "utf8").digest("base64")}'`;
-  const scripts = [...text.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  const scripts = inlineScripts(text);
   const hashes = scripts.map(hash);
-  const styles = [...text.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => hash(m[1]));
   let rest = text;
   for (const s of [...scripts, ...hashes]) {
     rest = rest.replace(s, "");
   }
-  return { name: path.basename(file), policy, directives, sources: (directives.get("script-src") || "").split(" "),
-           scripts, hashes, styles, rest };
+  return { name: path.basename(file), policy: policies(text), directives: directives(text), sources: scriptSrc(text),
+           scripts, hashes, styles: inlineStyles(text).map(hash), rest };
 }
 
 // ---- Steps ------------------------------------------------------------------------------
@@ -127,14 +90,29 @@ async function paste(page, text) {
   await page.keyboard.press("Control+V");
 }
 
+// The shared waits over Playwright's: f(arg) polled in the page for at
+// most s seconds.
+function on(page) {
+  return waits(async (what, f, arg, s) => {
+    try {
+      await page.waitForFunction(f, arg, { timeout: s * 1000 });
+    } catch (e) {
+      throw e.name === "TimeoutError" ? new Error(`waited ${s} s for ${what}`) : e;
+    }
+  });
+}
+
 async function waitText(page, text) {
-  await page.waitForFunction((t) => document.getElementById("ausgabe").textContent.includes(t), text);
+  await on(page).text(text);
 }
 
 // Until standard output ends with the final wait's prompt.
 async function waitPrompt(page) {
-  await page.waitForFunction((p) => [...document.getElementById("ausgabe").childNodes]
-    .filter((k) => k.nodeType === Node.TEXT_NODE).map((k) => k.data).join("").endsWith(p), PROMPT);
+  await on(page).prompt();
+}
+
+async function waitStatus(page) {
+  await on(page).status();
 }
 
 // The final wait of a typed run, ended by one key.
@@ -146,36 +124,21 @@ async function pressAtEnd(page) {
 // A file the page saves on a click: its name and bytes. Chromium tells
 // Playwright of the download. Firefox over BiDi saves a blob: download
 // without a navigation, and Playwright drops such a download's event; the
-// file is read from the downloads folder instead, emptied first, once it
-// stands complete (no .part file beside it) and unchanged for a moment.
+// file is read from the downloads folder instead, where Firefox writes an
+// unfinished download as a .part file.
 async function download(page, selector) {
   if (engine === "chromium") {
     const [d] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
     return { name: d.suggestedFilename(), data: fs.readFileSync(await d.path()) };
   }
-  for (const f of fs.readdirSync(DOWNLOADS)) {
-    fs.rmSync(path.join(DOWNLOADS, f), { recursive: true, force: true });
-  }
-  await page.click(selector);
-  let last = "";
-  for (let waited = 0; waited < 10000; waited += 50) {
-    await new Promise((r) => setTimeout(r, 50));
-    const files = fs.readdirSync(DOWNLOADS);
-    const now = files.length === 1 && !files[0].endsWith(".part")
-      ? `${files[0]}/${fs.statSync(path.join(DOWNLOADS, files[0])).size}` : "";
-    if (now && now === last) {
-      return { name: files[0], data: fs.readFileSync(path.join(DOWNLOADS, files[0])) };
-    }
-    last = now;
-  }
-  throw new Error(`no download after clicking ${selector}: ${fs.readdirSync(DOWNLOADS).join(", ")}`);
+  return savedFile(DOWNLOADS, ".part", () => page.click(selector), `clicking ${selector}`);
 }
 
-// Chromium through the button's file chooser. Firefox over BiDi reports a
-// page's first file chooser only, so there the file goes to the hidden
-// field straight away, as the button would hand it over.
-async function load(page, bytes, name) {
-  const file = { name, mimeType: "text/plain", buffer: bytes };
+// A file for the page, as bytes with a name (load) or by its path
+// (loadPath). Chromium through the button's file chooser. Firefox over
+// BiDi reports a page's first file chooser only, so there the file goes to
+// the hidden field straight away, as the button would hand it over.
+async function choose(page, file) {
   if (engine === "firefox") {
     await page.setInputFiles("#datei", file);
     return;
@@ -184,74 +147,19 @@ async function load(page, bytes, name) {
   await chooser.setFiles(file);
 }
 
-async function drop(page, bytes, name) {
-  await page.evaluate(([data, n]) => {
-    const t = new DataTransfer();
-    t.items.add(new File([new Uint8Array(data)], n));
-    const ziel = document.getElementById("ausgabe");
-    ziel.dispatchEvent(new DragEvent("dragover", { dataTransfer: t, bubbles: true, cancelable: true }));
-    ziel.dispatchEvent(new DragEvent("drop", { dataTransfer: t, bubbles: true, cancelable: true }));
-  }, [[...bytes], name]);
+async function load(page, bytes, name) {
+  await choose(page, { name, mimeType: "text/plain", buffer: bytes });
 }
 
-function expect(fails, ok, what) {
-  if (!ok) {
-    fails.push(what);
-  }
+async function loadPath(page, file) {
+  await choose(page, file);
 }
 
-// ---- Hints as the transcript must show them ----------------------------------------
-// From the combined stream: the first 1000 hints where they came; after
-// that a hint is held back, and dropped (only counted) once standard output
-// follows it, or when more than the last 10 are held at the end; one line
-// counts the dropped ones where the first of them came, and the last held
-// ones stay at the end.
-const HINTS_SHOWN = 1000;
-const HINTS_LAST = 10;
-function isHint(line) {
-  return line.startsWith("tastwerk: ");
-}
-function countLine(n) {
-  return n === 1 ? "... und 1 weiterer Hinweis" : `... und ${n} weitere Hinweise`;
-}
-function capped(both) {
-  if (both === "") {
-    return "";
-  }
-  const all = both.split("\n");
-  const tail = all.pop();  // after the last line end: nothing, or the final prompt
-  const out = [];
-  let hints = 0, held = [], dropped = 0, countAt = -1;
-  const drop = (n) => {
-    if (n > 0 && countAt < 0) {
-      countAt = out.length;
-    }
-    dropped += n;
-  };
-  for (const l of all) {
-    if (isHint(l) && ++hints > HINTS_SHOWN) {
-      held.push(l);
-      continue;
-    }
-    if (!isHint(l)) {
-      drop(held.length);
-      held = [];
-    }
-    out.push(l);
-  }
-  if (tail !== "") {
-    drop(held.length);
-    held = [];
-  }
-  drop(Math.max(0, held.length - HINTS_LAST));
-  held = held.slice(-HINTS_LAST);
-  if (dropped > 0) {
-    out.splice(countAt, 0, countLine(dropped));
-  }
-  return [...out, ...held].join("\n") + "\n" + tail;
-}
-function cappedHints(both) {
-  return capped(both).split("\n").filter((l) => isHint(l) || l.startsWith("... und "));
+// A file dropped on the transcript; the page must cancel both events.
+async function drop(page, bytes, name, fails) {
+  const cancelled = await page.evaluate(sonden.dropFile, [[...bytes], name]);
+  expect(fails, cancelled.dragover && cancelled.drop,
+         `dropped: dragover cancelled ${cancelled.dragover}, drop cancelled ${cancelled.drop}`);
 }
 
 // ---- The slot table as the tests know it ------------------------------------------
@@ -322,39 +230,6 @@ function resultWanted(out) {
 function tableWanted(assign, vals) {
   return assign.map((z, i) => `${SLOTS[i]} | CV ${CVS[i]} | ${sorted(z) || "-"} | ${valueText(CVS[i], vals.get(CVS[i]))}`)
     .join("\n");
-}
-
-// In the page: #ergebnis and the table in the same form.
-function resultShown() {
-  const e = document.getElementById("ergebnis");
-  if (!e) {
-    return "no #ergebnis";
-  }
-  const rows = [...e.querySelectorAll("tr[data-cv]")];
-  if (rows.length === 0) {
-    const p = e.querySelector("p.leer");
-    return p ? "leer: " + p.textContent.trim() : "neither rows nor p.leer: " + e.textContent.trim().slice(0, 80);
-  }
-  return rows.map((r) => {
-    const w = r.querySelector(".wert");
-    return `CV ${r.dataset.cv} = ${w ? w.textContent.trim() : "(no .wert)"}` +
-      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
-  }).join("\n");
-}
-function tableShown(order) {
-  const rows = [...document.querySelectorAll("#tabelle tbody tr[data-cv]")];
-  if (rows.length === 0) {
-    return "no rows in #tabelle";
-  }
-  return rows.map((r) => {
-    const th = r.querySelector("th");
-    const w = r.querySelector(".wert");
-    const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
-      .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
-    return `${th ? th.textContent.trim() : "(no th)"} | CV ${r.dataset.cv} | ${z || "-"} | ` +
-      (w ? w.textContent.trim() : "(no .wert)") +
-      (r.classList.contains("abweichend") ? " abweichend" : "") + (r.querySelector(".zu-gross") ? " zu-gross" : "");
-  }).join("\n");
 }
 
 // The first line where two texts part.
@@ -444,39 +319,9 @@ async function expectAccessible(page, fails, what) {
   expect(fails, found.length === 0, `${what}: axe finds ${found.join("; ")}`);
 }
 
-// A dropped file whose stream gives its bytes, then fails.
-async function dropFailing(page, bytes, name) {
-  await page.evaluate(([data, n]) => {
-    const f = new File([new Uint8Array(data)], n);
-    f.stream = () => {
-      let sent = false;
-      return new ReadableStream({
-        pull(c) {
-          if (sent) {
-            c.error(new DOMException("gone", "NotReadableError"));
-          } else {
-            sent = true;
-            c.enqueue(new Uint8Array(data));
-          }
-        },
-      });
-    };
-    const t = { files: [f], types: ["Files"], items: [{ kind: "file", type: "", getAsFile: () => f }] };
-    const ziel = document.getElementById("ausgabe");
-    for (const type of ["dragover", "drop"]) {
-      const e = new DragEvent(type, { bubbles: true, cancelable: true });
-      Object.defineProperty(e, "dataTransfer", { value: t });
-      ziel.dispatchEvent(e);
-    }
-  }, [[...bytes], name]);
-}
-
 // Whether a control is there to be used: present, shown and enabled.
 async function usable(page, selector) {
-  return page.evaluate((s) => {
-    const e = document.querySelector(s);
-    return !!e && !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
-  }, selector);
+  return page.evaluate(sonden.usable, selector);
 }
 
 async function echoed(page) {
@@ -489,73 +334,6 @@ async function waitEchoed(page, n) {
   } catch (e) {
     throw new Error(`waited for ${n} echoed lines, the page shows ${(await echoed(page)).join("|")}`);
   }
-}
-
-async function waitStatus(page) {
-  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
-}
-
-function tableHints() {
-  const e = document.getElementById("tabelle-hinweise");
-  return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
-}
-
-async function loadPath(page, file) {
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#laden")]);
-  await chooser.setFiles(file);
-}
-
-// In print: what must show whole (neither it, nor what holds it, nor what
-// it holds scrolls or cuts its content; nothing sticks), black on white,
-// and the controls that must not show.
-function printProblems({ whole, ifShown }) {
-  const problems = [];
-  const name = (e) => (e.id ? "#" + e.id : e.tagName.toLowerCase() + (e.className ? "." + String(e.className).split(" ")[0] : ""));
-  const shows = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
-  const cuts = (e) => {
-    const s = getComputedStyle(e);
-    return (e.scrollHeight > e.clientHeight + 1 && s.overflowY !== "visible") ||
-      (e.scrollWidth > e.clientWidth + 1 && s.overflowX !== "visible");
-  };
-  for (const sel of [...whole, ...ifShown]) {
-    const el = document.querySelector(sel);
-    if (!el || !shows(el)) {
-      if (whole.includes(sel)) {
-        problems.push(`${sel} is not shown`);
-      }
-      continue;
-    }
-    if (el.scrollHeight > el.clientHeight + 1) {
-      problems.push(`${sel}: scrollHeight ${el.scrollHeight}, clientHeight ${el.clientHeight}`);
-    }
-    const around = [];
-    for (let e = el.parentElement; e && e !== document.documentElement; e = e.parentElement) {
-      around.push(e);
-    }
-    for (const e of [el, ...around, ...el.querySelectorAll("*")]) {
-      if (cuts(e)) {
-        problems.push(`${name(e)} cuts ${sel}: ${e.scrollWidth}x${e.scrollHeight} in ${e.clientWidth}x${e.clientHeight}`);
-      }
-      if (getComputedStyle(e).position === "sticky") {
-        problems.push(`${name(e)} is sticky`);
-      }
-    }
-    if (getComputedStyle(el).color !== "rgb(0, 0, 0)") {
-      problems.push(`${sel} is in ${getComputedStyle(el).color}`);
-    }
-    let back = el;
-    while (back && getComputedStyle(back).backgroundColor === "rgba(0, 0, 0, 0)") {
-      back = back.parentElement;
-    }
-    if (back && getComputedStyle(back).backgroundColor !== "rgb(255, 255, 255)") {
-      problems.push(`${sel} on ${getComputedStyle(back).backgroundColor} (${name(back)})`);
-    }
-  }
-  const controls = [...document.querySelectorAll("button, [role=tab], #eingabe, #zeile, #cv-zeilen")].filter(shows);
-  if (controls.length > 0) {
-    problems.push(`${controls.length} controls shown: ${controls.slice(0, 6).map(name).join(", ")}`);
-  }
-  return problems;
 }
 
 // A dialogue that stops after F8 and lists the deviations: its slots up to
@@ -574,6 +352,10 @@ const TABLE_FILES = [
   ["a file answering neither, with hints", ["1 q 0", "0", "0", "0", "0", "0", "ja", "x"]],
   ["block 1 answering w, a value above 255", ["7 8 0", "v h 0", "0", "2 0", "0", "v 0", "n", "w"]],
 ];
+// The answer keys tapped for a first answer, and the line they leave in
+// the input line: each key's character and a blank.
+const KEYS_TAPPED = ["v", "h", "0"];
+const LINE_TAPPED = "v h 0 ";
 const NO_WASM = "Diese Seite braucht einen Browser mit WebAssembly: Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
 const READ_END = "tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.";
 const READ_ERROR = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.";
@@ -587,20 +369,21 @@ const BIG = entries(12 << 20);
 
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
-// page; check: more to look at afterwards. Typed runs end with one key at
-// the final wait unless run says otherwise. refused: the console errors and
-// policy reports that the case causes on purpose; only: the one engine the
-// case runs in (others say it is skipped).
+// page; typed: answers typed one a line after run, which are then the
+// input, the final wait ended by one key or by atEnd; check: more to look
+// at afterwards. Runs typed in run end with one key at the final wait
+// unless run says otherwise. Each case first waits for the page's first
+// line, unless noRun: no run starts, so the page writes nothing. refused: the console errors and policy
+// reports that the case causes on purpose; only: the one engine the case
+// runs in (others say it is skipped).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer, focus in the input line, CV lines copied",
-    input: lines(WHOLE),
     run: async (page, fails) => {
       expect(fails, await page.evaluate(() => document.activeElement.id) === "eingabe",
              "the input line has no focus");
-      await type(page, WHOLE);
-      await pressAtEnd(page);
     },
+    typed: WHOLE,
     check: async (page, fails, ref) => {
       await page.click("#kopieren");
       const copied = await page.evaluate(() => navigator.clipboard.readText());
@@ -609,12 +392,25 @@ const CASES = [
     },
   },
   {
-    name: "the same answers on one line",
-    input: lines([WHOLE.join(" ")]),
-    run: async (page) => {
-      await type(page, [WHOLE.join(" ")]);
-      await pressAtEnd(page);
+    name: "the answer keys: each adds its character and a blank to the input line, Senden sends it; at the final wait a key ends it",
+    input: lines([LINE_TAPPED, ...SHORT.slice(1)]),
+    run: async (page, fails) => {
+      const key = (z) => `#antworttasten button[data-zeichen="${z}"]`;
+      await page.waitForSelector(key("0"));  // the keys come with the program's tables
+      for (const z of KEYS_TAPPED) {
+        await page.click(key(z));
+      }
+      const line = await page.inputValue("#eingabe");
+      expect(fails, line === LINE_TAPPED, `the keys ${KEYS_TAPPED.join(", ")} give ${JSON.stringify(line)}`);
+      await page.click("#senden");
+      await type(page, SHORT.slice(1));
+      await waitPrompt(page);
+      await page.click(key("v"));
     },
+  },
+  {
+    name: "the same answers on one line",
+    typed: [WHOLE.join(" ")],
   },
   {
     name: "several lines pasted at once; the rest after the last line end stays in the field",
@@ -630,19 +426,21 @@ const CASES = [
   },
   {
     name: "a value above 255 with its hint after its line",
-    input: lines(["7 8 0", ...Array(5).fill("0"), "n", "w"]),
-    run: async (page) => {
-      await type(page, ["7 8 0", ...Array(5).fill("0"), "n", "w"]);
-      await pressAtEnd(page);
+    typed: ABOVE_255,
+  },
+  {
+    // All eight lower outputs are 255, the most a CV holds; Aux 7 alone is 256.
+    name: "255 and 256 listed: only the value above 255 flagged",
+    typed: ["v h 1 2 3 4 5 6 0", "7 0", "0", "0", "0", "0", "n", "w"],
+    check: async (page, fails) => {
+      const flagged = await page.$$eval("#ergebnis tr[data-cv]", (rows) => rows.map((r) =>
+        `${r.querySelector(".wert").textContent}${r.querySelector(".zu-gross") ? " flagged" : ""}`));
+      expect(fails, flagged.slice(0, 2).join(", ") === "255, 256 flagged", `the result shows ${flagged.join(", ")}`);
     },
   },
   {
     name: "\"J\" at a continuation question, and markup typed as an answer",
-    input: lines([MARKUP, ...SHORT.slice(0, 6), "J", "a"]),
-    run: async (page) => {
-      await type(page, [MARKUP, ...SHORT.slice(0, 6), "J", "a"]);
-      await pressAtEnd(page);
-    },
+    typed: [MARKUP, ...SHORT.slice(0, 6), "J", "a"],
     check: async (page, fails) => {
       expect(fails, await page.$$eval("#ausgabe *", (e) => e.every((x) => x.tagName === "SPAN")),
              "the answer became markup");
@@ -656,13 +454,13 @@ const CASES = [
       const file = await download(page, "#speichern");
       const saved = file.data.toString("latin1");
       expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
-      expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+      expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
       expect(fails, !(await usable(page, "#zurueck")), "Zurueck offered after a run from a file");
       expect(fails, !(await usable(page, "#antworten-speichern")), "answers offered for saving after a run from a file");
     },
   },
   {
-    name: "file dropped: UTF-16 LE with CR LF",
+    name: "file dropped: UTF-16 LE with CR LF; dragover and drop cancelled",
     input: utf16le("v h 0\r\n1 \u20ac 0\r\n0\r\n0\r\n0\r\n0\r\nn\r\na\r\n"),
     file: "windows.txt",
     drop: true,
@@ -684,7 +482,6 @@ const CASES = [
   },
   {
     name: "an injected inline handler does not run and is reported; each page's policy names its own scripts",
-    input: lines(SHORT),
     // The trusted types refuse the handler's text, as Chromium's console,
     // Firefox's console and the policy's report say it.
     refused: /This document requires 'TrustedScript' assignment|blocked assigning to an injection sink|^require-trusted-types-for trusted-types-sink$/,
@@ -692,9 +489,8 @@ const CASES = [
       const seen = await page.evaluate(injectHandler);
       expect(fails, !seen.ran, "the injected handler ran");
       expect(fails, seen.violation === "require-trusted-types-for elsewhere", `violation reported: ${seen.violation}`);
-      await type(page, SHORT);
-      await pressAtEnd(page);
     },
+    typed: SHORT,
     check: async (page, fails) => {
       const [ohne, mit] = [policyAndScripts(ohnePause), policyAndScripts(mitPause)];
       for (const p of [ohne, mit]) {
@@ -738,7 +534,6 @@ const CASES = [
   {
     name: "the pauses last about 2 s each",
     page: "mit",
-    input: lines(SHORT),
     run: async (page, fails) => {
       await waitText(page, "Die Zuordnung beginnt nun.");
       const t = await page.evaluate(() => window.zeiten);
@@ -746,18 +541,17 @@ const CASES = [
         const s = (t[to] - t[from]) / 1000;
         expect(fails, s >= 1.95 && s <= 5, `pause before ${to}: ${s.toFixed(3)} s`);
       }
-      await type(page, SHORT);
-      await pressAtEnd(page);
     },
+    typed: SHORT,
   },
   {
     name: "one fresh key ends the final wait; lines typed ahead during a pause do not",
     page: "mit",
-    input: lines([...SHORT, "v"]),
-    run: async (page, fails) => {
+    run: async (page) => {
       await waitText(page, "Tastwerk fuer ESU");
-      await type(page, [...SHORT, "v"]);
-      await waitPrompt(page);
+    },
+    typed: [...SHORT, "v"],
+    atEnd: async (page, fails) => {
       await page.waitForTimeout(300);
       expect(fails, await page.textContent("#status") === "", "a line typed ahead ended the wait");
       await page.keyboard.press("Shift");
@@ -769,13 +563,11 @@ const CASES = [
   {
     name: "Neu beginnen during a pause: the old run writes nothing more",
     page: "mit",
-    input: lines(SHORT),
     run: async (page) => {
       await waitText(page, "Tastwerk fuer ESU");
       await page.click("#neu");
-      await type(page, SHORT);  // typed ahead, during the new run's pauses
-      await pressAtEnd(page);
     },
+    typed: SHORT,  // typed ahead, during the new run's pauses
   },
   {
     name: "Neu beginnen in the middle of a dialogue, by keyboard: a clean start",
@@ -852,6 +644,36 @@ const CASES = [
     },
   },
   {
+    name: "the table, the view and nur abweichende kept over a reload",
+    run: async (page, fails) => {
+      await tableView(page);
+      await clickTo(page, FACTORY, ELSEWHERE);
+      await page.click("#nur-abweichende");
+      const vals = values(ELSEWHERE);
+      await expectTable(page, fails, ELSEWHERE, vals, "before the reload");
+      expect(fails, await page.isChecked("#nur-abweichende"), "before the reload: nur abweichende is off");
+      await page.reload();
+      await page.waitForSelector("#tabelle tbody tr[data-cv]", { state: "attached" });
+      const now = await page.evaluate(sonden.views);
+      expect(fails, now === viewShown("tabelle"), `after the reload: ${now}`);
+      expect(fails, await page.isChecked("#nur-abweichende"), "after the reload: nur abweichende is off");
+      await expectTable(page, fails, ELSEWHERE, vals, "after the reload");
+      await expectResult(page, fails, reference(lines(answers(ELSEWHERE, "w"))).out, "after the reload");
+    },
+  },
+  {
+    name: "the tabs by keyboard: an arrow key on the tab in focus shows the other view, and the focus follows",
+    run: async (page, fails) => {
+      await page.focus("#ansicht-dialog");
+      for (const [key, from, to] of TAB_KEYS) {
+        await page.keyboard.press(key);
+        const now = await page.evaluate(sonden.views);
+        const focus = await page.evaluate(() => document.activeElement.id);
+        expect(fails, now === viewShown(to) && focus === `ansicht-${to}`, `${key} on ${from}: ${now}; focus on ${focus}`);
+      }
+    },
+  },
+  {
     name: "a typed dialogue taken into the table at its final wait: its slots, the ones not reached cleared",
     input: lines(REACHED_LINES),
     run: async (page, fails) => {
@@ -900,21 +722,23 @@ const CASES = [
     },
   },
   {
-    name: "CV lines pasted into the table: named rows get their values, the others their factory values; a refused line changes nothing",
+    name: "CV lines pasted into the table, indented too: named rows get their values, the others their factory values; a refused line changes nothing",
     run: async (page, fails) => {
       await tableView(page);
       await clickTo(page, FACTORY, ELSEWHERE);
+      // The README shows them indented by four blanks, as copied from there.
       await page.fill("#cv-zeilen", ["Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:", "",
         "In CV 141 den Wert 5", "In CV 159 den Wert 772", "In CV 141 den Wert 5", "In CV 138 den Wert 1023",
-        "In CV 147 den Wert 0", "", "Vielen Dank, dass Sie dieses Programm genutzt haben."].join("\r\n"));
+        "In CV 147 den Wert 0", "    In CV 165 den Wert 96", "", "Vielen Dank, dass Sie dieses Programm genutzt haben."].join("\r\n"));
       await page.click("#cv-uebernehmen");
-      const named = new Map([[141, 5], [159, 772], [138, 1023], [147, 0]]);
+      const named = new Map([[141, 5], [159, 772], [138, 1023], [147, 0], [165, 96]]);
       const assign = CVS.map((cv, i) => (named.has(cv) ? charsOf(named.get(cv)) : FACTORY[i]));
       await expectTable(page, fails, assign, values(assign), "taken over");
       const before = await page.evaluate(tableShown, OUTPUTS);
       const refused = [
         ["a CV the table does not have", ["In CV 150 den Wert 0", "In CV 153 den Wert 1", "In CV 142 den Wert 3"], 3],
         ["a value above 1023", ["In CV 150 den Wert 1", "In CV 141 den Wert 1024"], 2],
+        ["a value below 0", ["In CV 150 den Wert 1", "In CV 141 den Wert -1"], 2],
         ["one CV with two values", ["In CV 150 den Wert 4", "Hallo", "In CV 150 den Wert 5"], 3],
       ];
       for (const [what, text, n] of refused) {
@@ -952,15 +776,40 @@ const CASES = [
       expect(fails, e.join("|") === WHOLE.join("|"), `echoed lines ${e.join("|")}`);
     },
   },
+  {
+    name: "Zurueck on the page with pauses: the lines given again come at once, without the pauses",
+    page: "mit",
+    input: lines(SHORT),
+    run: async (page, fails) => {
+      await waitText(page, "Die Zuordnung beginnt nun.");
+      await type(page, [...SHORT.slice(0, 3), "7"]);
+      await waitEchoed(page, 4);
+      // Clicked from inside the page, so that the times are all the page's own.
+      const clicked = await page.evaluate(() => {
+        window.zeiten = {};
+        const t = performance.now();
+        document.getElementById("zurueck").click();
+        return t;
+      });
+      await waitEchoed(page, 3);
+      const t = await page.evaluate(() => window.zeiten);
+      let from = ["the click", clicked];
+      for (const to of ["legende", "anleitung", "beginn"]) {
+        const s = (t[to] - from[1]) / 1000;
+        expect(fails, s < 1, `from ${from[0]} to ${to}: ${s.toFixed(3)} s`);
+        from = [to, t[to]];
+      }
+      await page.focus("#eingabe");
+      await type(page, SHORT.slice(3));
+      await pressAtEnd(page);
+    },
+  },
   // ---- Print, narrow screens, accessibility ------------------------------------------------
   {
     name: "print: the result and the table whole, black on white, no controls; Drucken prints",
     only: "chromium",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await pressAtEnd(page);
-      await waitStatus(page);
+    typed: SHORT,
+    check: async (page, fails) => {
       await page.evaluate(() => {
         window.print = () => { window.gedruckt = (window.gedruckt || 0) + 1; };
       });
@@ -981,14 +830,13 @@ const CASES = [
   {
     name: "360 px wide, dialogue view: nothing scrolls sideways, axe finds nothing, before and after a run",
     viewport: { width: 360, height: 640 },
-    input: lines(SHORT),
     run: async (page, fails) => {
       await waitText(page, "Welche Funktionen sollen mit F0 vorwaerts");
       await expectNarrow(page, fails, "before");
       await expectAccessible(page, fails, "before");
-      await type(page, SHORT);
-      await pressAtEnd(page);
-      await waitStatus(page);
+    },
+    typed: SHORT,
+    check: async (page, fails) => {
       await expectNarrow(page, fails, "after");
       await expectAccessible(page, fails, "after");
     },
@@ -1032,16 +880,20 @@ const CASES = [
              `hints shown: ${seen.hints.length}, ${lineDifference(seen.hints.join("\n"), want.join("\n"))}`);
     },
   },
-  {
-    name: "a multi-line paste at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await waitPrompt(page);
-      await paste(page, "v h\r\n0\r\nzz");
-      await waitStatus(page);
+  ...[
+    ["with Control+V", paste],
+    // The context menu's paste: no key is pressed, so no keydown ends the wait.
+    ["without a key", (page, text) => page.evaluate(sonden.pasteWithoutKey, text)],
+  ].map(([how, pasteIt]) => ({
+    name: `a multi-line paste ${how} at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines`,
+    typed: SHORT,
+    atEnd: async (page, fails) => {
+      await pasteIt(page, "v h\r\n0\r\nzz");
+      await waitStatus(page).catch(() => {
+        throw new Error(`the paste ${how} did not end the final wait`);
+      });
       await type(page, ["nachher"]);
-      await paste(page, "a\nb\n");
+      await pasteIt(page, "a\nb\n");
       await page.waitForTimeout(200);
       const e = await echoed(page);
       expect(fails, e.join("|") === SHORT.join("|"), `echoed lines ${e.join("|")}`);
@@ -1049,7 +901,7 @@ const CASES = [
       expect(fails, saved.data.toString("latin1") === SHORT.join("\r\n") + "\r\n",
              `answers saved: ${JSON.stringify(saved.data.toString("latin1").slice(-40))}`);
     },
-  },
+  })),
   {
     name: "a key held from the last answer into the final wait: its repeats neither end the wait nor are echoed",
     input: lines(SHORT),
@@ -1071,10 +923,8 @@ const CASES = [
   },
   {
     name: "Tab at the final wait moves the focus and does not end it",
-    input: lines(SHORT),
-    run: async (page, fails) => {
-      await type(page, SHORT);
-      await waitPrompt(page);
+    typed: SHORT,
+    atEnd: async (page, fails) => {
       await page.keyboard.press("Tab");
       await page.waitForTimeout(200);
       expect(fails, await page.evaluate(() => document.activeElement.id) !== "eingabe", "Tab left the focus in the input line");
@@ -1103,7 +953,7 @@ const CASES = [
     },
     run: async (page) => {
       await waitText(page, "Die Zuordnung beginnt nun.");
-      await dropFailing(page, lines(SHORT.slice(0, 3)), "halb.txt");
+      await page.evaluate(sonden.dropFailing, [[...lines(SHORT.slice(0, 3))], "halb.txt"]);
     },
   },
   {
@@ -1132,6 +982,7 @@ const CASES = [
   ].map(([name, init]) => ({
     name: `${name}: the sentence in the status line`,
     init,
+    noRun: true,
     refused: /refused by the page's policy/,
     check: async (page, fails) => {
       await expectShown(page, fails, () => document.getElementById("status").textContent.trim(), null, NO_WASM, "#status");
@@ -1140,24 +991,17 @@ const CASES = [
 ];
 
 // ---- Running them ---------------------------------------------------------------------
-// Every report of the page's content security policy, from the start of
-// the page: any request the page tried (its default-src 'none' refuses
-// each one), and anything else the policy stopped.
-function watchPolicy() {
-  window.verweigert = [];
-  document.addEventListener("securitypolicyviolation", (e) => {
-    verweigert.push(`${e.effectiveDirective} ${e.blockedURI}`);
-  });
-}
-
 // A case without input has no run to compare: its run and check say all.
 // The page's storage is cleared after each case, so that each opens as on
-// a first visit.
+// a first visit. A case that breaks off keeps what it found until then.
 async function runCase(context, c) {
   const fails = [];
   const page = await context.newPage();
   try {
     await runOn(page, c, fails);
+  } catch (e) {
+    e.fails = fails;
+    throw e;
   } finally {
     await page.evaluate(() => localStorage.clear()).catch(() => {});
     await page.close();
@@ -1183,23 +1027,32 @@ async function runOn(page, c, fails) {
     await page.addInitScript(c.init);
   }
   await page.goto(SEITE[c.page || "ohne"]);
+  if (!c.noRun) {
+    await on(page).firstLine();
+  }
   if (c.file) {
     await waitText(page, "Die Zuordnung beginnt nun.");  // the typed run that the page starts with
-    await (c.drop ? drop : load)(page, c.input, c.file);
+    if (c.drop) {
+      await drop(page, c.input, c.file, fails);
+    } else {
+      await load(page, c.input, c.file);
+    }
   }
   if (c.run) {
     await c.run(page, fails);
   }
+  if (c.typed) {
+    await type(page, c.typed);
+    await waitPrompt(page);
+    await (c.atEnd ? c.atEnd(page, fails) : page.keyboard.press("x"));
+  }
   let seen, ref;
-  if (c.input !== undefined) {
+  const input = c.typed ? lines(c.typed) : c.input;
+  if (input !== undefined) {
     await waitStatus(page);
     seen = await page.evaluate(shown);
-    ref = (c.reference || reference)(c.input);
-    expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
-    const both = capped(ref.both);
-    expect(fails, seen.both === both, `combined stream differs ${firstDifference(seen.both, both)}`);
-    const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
-    expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+    ref = (c.reference || reference)(input);
+    expectRun(fails, seen, ref);
     await expectResult(page, fails, ref.out, "the run's listing");
   }
   if (c.check) {
@@ -1268,16 +1121,18 @@ async function main() {
 
   let failed = 0, ran = 0;
   const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // a part of the table, by name
-  for (const c of CASES.filter((x) => chosen.test(x.name))) {
+  const cases = CASES.filter((x) => chosen.test(x.name));
+  for (const [i, c] of cases.entries()) {
     if (c.only && c.only !== engine) {
       console.log(`skip ${c.name} (only in ${c.only})`);
       continue;
     }
-    let fails;
+    let fails, silent = false;
     try {
       fails = await runCase(context, c);
     } catch (e) {
-      fails = [e.message.split("\n")[0]];
+      fails = [...(e.fails || []), e.message.split("\n")[0]];
+      silent = e instanceof PageSilent;
     }
     console.log(`${fails.length ? "FAIL" : "ok  "} ${c.name}`);
     for (const f of fails) {
@@ -1285,6 +1140,12 @@ async function main() {
     }
     ran++;
     failed += fails.length ? 1 : 0;
+    // A page that writes nothing would let every further case wait out
+    // its time: this one has named the fault.
+    if (silent) {
+      console.log(`stop: the page writes nothing; the ${cases.length - i - 1} case(s) after this one are not run`);
+      break;
+    }
   }
   const reports = await policyReports(browser);
   const noRequests = requests.length === 0 && reports;

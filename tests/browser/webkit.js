@@ -14,9 +14,11 @@
 //   OHNE_PAUSE.html  the web build without the pauses
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, shown, firstDifference } = eingaben;
+const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, capped } = eingaben;
+const { expect, firstDifference, expectRun, PageSilent, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
+const sonden = require("./sonden");
+const { shown, PROBE, tableValues } = sonden;
 const { spawn } = require("child_process");
-const crypto = require("crypto");
 const fs = require("fs");
 const net = require("net");
 const os = require("os");
@@ -24,8 +26,8 @@ const path = require("path");
 const { pathToFileURL } = require("url");
 
 const [ohnePause, linux, driverPath, miniBrowser] = process.argv.slice(2);
-const PROMPT = "Druecken Sie eine beliebige Taste . . . ";
 const ENTER = "\uE007";
+const ARROWS = { ArrowLeft: "\uE012", ArrowRight: "\uE014" };
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-webkit-"));
 const HOME = path.join(TEMP, "home");  // MiniBrowser saves its downloads here
 process.on("exit", () => fs.rmSync(TEMP, { recursive: true, force: true }));
@@ -35,33 +37,11 @@ function reference(input) {
   return eingaben.reference(linux, input);
 }
 
-// ---- Inputs -------------------------------------------------------------------------------
-const ABOVE_255 = ["7 8 0", ...Array(5).fill("0"), "n", "w"];
-
 // ---- The page's copy with the probe ---------------------------------------------
-// The probe runs before the page's own script. Under a policy that lists
-// hashes of the inline scripts, it needs its own hash there; under
-// 'unsafe-inline' a hash must not be added, as it would switch
-// 'unsafe-inline' off.
-const PROBE = `
-window.sonde = [];
-addEventListener("error", function (e) { sonde.push("error: " + e.message); });
-addEventListener("unhandledrejection", function (e) { sonde.push("rejection: " + e.reason); });
-document.addEventListener("securitypolicyviolation", function (e) {
-  sonde.push("refused by the policy: " + e.effectiveDirective + " " + e.blockedURI);
-});
-var fehler = console.error;
-console.error = function () {
-  sonde.push("console: " + Array.prototype.join.call(arguments, " "));
-  fehler.apply(console, arguments);
-};
-`;
-const POLICY = /(<meta http-equiv="Content-Security-Policy" content=")([^"]*)(">)/;
-
-function hash(script) {
-  return `'sha256-${crypto.createHash("sha256").update(script, "utf8").digest("base64")}'`;
-}
-
+// The probe (sonden.PROBE) runs before the page's own script. Under a
+// policy that lists hashes of the inline scripts, it needs its own hash
+// there; under 'unsafe-inline' a hash must not be added, as it would
+// switch 'unsafe-inline' off.
 // The page with script-src's sources changed by change(list).
 function withScriptSrc(html, change) {
   const m = POLICY.exec(html);
@@ -73,12 +53,6 @@ function withScriptSrc(html, change) {
     return words[0] === "script-src" ? [words[0], ...change(words.slice(1))].join(" ") : d;
   }).join("; ");
   return html.replace(POLICY, (all, before, old, after) => before + policy + after);
-}
-
-function scriptSrc(html) {
-  const m = POLICY.exec(html);
-  const d = m[2].split(";").map((x) => x.trim().split(/\s+/)).find((w) => w[0] === "script-src");
-  return d ? d.slice(1) : [];
 }
 
 function withProbe(html) {
@@ -96,7 +70,7 @@ function withProbe(html) {
 // The page under either form of its policy: inline scripts allowed by
 // 'unsafe-inline', or each by its hash.
 function policyForms(html) {
-  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => hash(m[1]));
+  const scripts = inlineScripts(html).map(hash);
   const plain = (list) => list.filter((s) => s !== "'unsafe-inline'" && !s.startsWith("'sha256-"));
   return {
     "'unsafe-inline'": withScriptSrc(html, (list) => ["'unsafe-inline'", ...plain(list)]),
@@ -129,15 +103,17 @@ const frame = async (css) => command("POST", "/frame", { id: css ? await element
 const inPage = (f, ...args) => command("POST", "/execute/sync", { script: `return (${f}).apply(null, arguments);`, args });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function until(what, f, ...args) {
-  for (let waited = 0; waited < 30000; waited += 50) {
-    if (await inPage(f, ...args)) {
+// Until f(arg) in the page is true, for at most s seconds.
+async function until(what, f, arg, s = 30) {
+  for (let waited = 0; waited < s * 1000; waited += 50) {
+    if (await inPage(f, arg)) {
       return;
     }
     await sleep(50);
   }
-  throw new Error(`waited 30 s for ${what}`);
+  throw new Error(`waited ${s} s for ${what}`);
 }
+const wait = waits(until);
 
 async function freePort() {
   const server = net.createServer().listen(0, "127.0.0.1");
@@ -179,62 +155,35 @@ async function type(list) {
   }
 }
 
-async function waitText(text) {
-  await until(JSON.stringify(text), (t) => document.getElementById("ausgabe").textContent.includes(t), text);
-}
-
 // The final wait of a typed run, ended by one key.
 async function pressAtEnd() {
-  await until("the final wait", (p) => [...document.getElementById("ausgabe").childNodes]
-    .filter((k) => k.nodeType === Node.TEXT_NODE).map((k) => k.data).join("").endsWith(p), PROMPT);
+  await wait.prompt();
   await keys("#eingabe", "x");
 }
 
-// A file the page saves on a click: its name and bytes, from HOME,
-// emptied of files first.
+// A file the page saves on a click: its name and bytes, from HOME, where
+// MiniBrowser saves by itself and keeps an unfinished download as a
+// .wkdownload file.
 async function download(selector) {
-  const files = () => fs.readdirSync(HOME, { withFileTypes: true }).filter((f) => f.isFile()).map((f) => f.name);
-  for (const f of files()) {
-    fs.rmSync(path.join(HOME, f));
-  }
-  await click(selector);
-  let last = "";
-  for (let waited = 0; waited < 10000; waited += 50) {
-    await sleep(50);
-    const f = files();
-    const now = f.length === 1 && !f[0].endsWith(".wkdownload") ? `${f[0]}/${fs.statSync(path.join(HOME, f[0])).size}` : "";
-    if (now && now === last) {
-      return { name: f[0], data: fs.readFileSync(path.join(HOME, f[0])) };
-    }
-    last = now;
-  }
-  throw new Error(`no download after clicking ${selector}: ${files().join(", ")}`);
-}
-
-function expect(fails, ok, what) {
-  if (!ok) {
-    fails.push(what);
-  }
+  return savedFile(HOME, ".wkdownload", () => click(selector), `clicking ${selector}`);
 }
 
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
-// page; check: more to look at afterwards. frame: the page in a frame 360 px
-// wide (MiniBrowser's window is never narrower than 447 px).
+// page; typed: answers typed one a line after run, which are then the
+// input, the final wait ended by one key; check: more to look at
+// afterwards. A case without input has no run to compare. frame: the page in a frame 360 px wide (MiniBrowser's window
+// is never narrower than 447 px).
 const CASES = [
   {
     name: "whole dialogue typed answer by answer",
-    input: lines(WHOLE),
-    run: async () => {
-      await type(WHOLE);
-      await pressAtEnd();
-    },
+    typed: WHOLE,
   },
   {
     name: "file given to the file field: UTF-16 LE with CR LF; the transcript saved",
     input: utf16le("v h 0\r\n1 \u20ac 0\r\n0\r\n0\r\n0\r\n0\r\nn\r\na\r\n"),
     run: async (c) => {
-      await waitText("Die Zuordnung beginnt nun.");  // the typed run that the page starts with
+      await wait.text("Die Zuordnung beginnt nun.");  // the typed run that the page starts with
       const file = path.join(TEMP, "windows.txt");
       fs.writeFileSync(file, c.input);
       await keys("#datei", file);
@@ -243,7 +192,28 @@ const CASES = [
       const file = await download("#speichern");
       const saved = file.data.toString("latin1");
       expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
-      expect(fails, saved === ref.both.replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+      expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
+    },
+  },
+  {
+    name: "file dropped: dragover and drop cancelled",
+    input: Buffer.from("v h 0\n1 2 0\n0\n0\n0\n0\nn\na\n"),
+    run: async (c, fails) => {
+      await wait.text("Die Zuordnung beginnt nun.");
+      const cancelled = await inPage(sonden.dropFile, [[...c.input], "gezogen.txt"]);
+      expect(fails, cancelled.dragover && cancelled.drop,
+             `dropped: dragover cancelled ${cancelled.dragover}, drop cancelled ${cancelled.drop}`);
+    },
+  },
+  {
+    name: "the tabs by keyboard: an arrow key on the tab in focus shows the other view, and the focus follows",
+    run: async (c, fails) => {
+      for (const [key, from, to] of TAB_KEYS) {
+        await keys(`#ansicht-${from}`, ARROWS[key]);
+        const now = await inPage(sonden.views);
+        const focus = await inPage(() => document.activeElement.id);
+        expect(fails, now === viewShown(to) && focus === `ansicht-${to}`, `${key} on ${from}: ${now}; focus on ${focus}`);
+      }
     },
   },
   {
@@ -259,13 +229,11 @@ const CASES = [
   },
   {
     name: "360 px wide in a frame: a value above 255 with its hint, no sideways scroll",
-    input: lines(ABOVE_255),
     frame: true,
     run: async () => {
       await click("#eingabe");  // typing into a frame's field needs a click first
-      await type(ABOVE_255);
-      await pressAtEnd();
     },
+    typed: ABOVE_255,
     check: async (fails) => {
       const width = await inPage(() => [document.documentElement.scrollWidth, window.innerWidth]);
       expect(fails, width[1] === 360 && width[0] <= width[1], `the page is ${width[0]} px wide at ${width[1]} px`);
@@ -285,14 +253,22 @@ async function runCase(c) {
   } else {
     await open(PAGE);
   }
-  await c.run(c);
-  await until("the end of the run", () => document.getElementById("status").textContent !== "");
-  const seen = await inPage(shown);
-  const ref = reference(c.input);
-  expect(fails, seen.out === ref.out, `standard output differs ${firstDifference(seen.out, ref.out)}`);
-  expect(fails, seen.both === ref.both, `combined stream differs ${firstDifference(seen.both, ref.both)}`);
-  const status = ref.rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${ref.rc}).`;
-  expect(fails, seen.status === status, `status ${JSON.stringify(seen.status)}, Linux ${ref.rc}`);
+  await wait.firstLine();
+  if (c.run) {
+    await c.run(c, fails);
+  }
+  if (c.typed) {
+    await type(c.typed);
+    await pressAtEnd();
+  }
+  const input = c.typed ? lines(c.typed) : c.input;
+  let ref, seen;
+  if (input !== undefined) {
+    await wait.status();
+    seen = await inPage(shown);
+    ref = reference(input);
+    expectRun(fails, seen, ref);
+  }
   if (c.check) {
     await c.check(fails, ref, seen);
   }
@@ -322,16 +298,10 @@ const ASSIGNMENTS = [
   ["#werkseinstellung", ["F1 vorwaerts: Aux 1", "F2 rueckwaerts: Aux 6"]],
 ];
 
-// The table's values as the listing's lines, in the listing's order.
-function tableValues() {
-  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
-    .sort((a, b) => a.dataset.cv - b.dataset.cv)
-    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
-}
-
 async function tableRoundTrip() {
   const fails = [];
   await open(PAGE);
+  await wait.firstLine();
   await click("#ansicht-tabelle");
   await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
   for (const [button, ticked] of ASSIGNMENTS) {
@@ -378,7 +348,7 @@ async function probeWorks(html) {
     const file = path.join(TEMP, "sonde.html");
     fs.writeFileSync(file, probed);
     await open(pathToFileURL(file).href);
-    await waitText("Die Zuordnung beginnt nun.");
+    await wait.text("Die Zuordnung beginnt nun.");
     let probe = await inPage(() => window.sonde);
     expect(fails, Array.isArray(probe) && probe.length === 0, `under ${form} the probe holds ${JSON.stringify(probe)}`);
     await inPage(() => {
@@ -407,12 +377,13 @@ async function main() {
                    ["table view: outputs ticked, the answers saved; the Linux program on them gives the values shown",
                     tableRoundTrip],
                    ["the probe under either form of the policy reports errors and tried requests", () => probeWorks(html)]];
-    for (const [name, f] of named) {
-      let fails;
+    for (const [i, [name, f]] of named.entries()) {
+      let fails, silent = false;
       try {
         fails = await f();
       } catch (e) {
         fails = [e.message.split("\n")[0]];
+        silent = e instanceof PageSilent;
         await frame(null).catch(() => {});
       }
       console.log(`${fails.length ? "FAIL" : "ok  "} ${name}`);
@@ -420,6 +391,12 @@ async function main() {
         console.log(`     ${x}`);
       }
       failed += fails.length ? 1 : 0;
+      // A page that writes nothing would let every further case wait out
+      // its time: this one has named the fault.
+      if (silent) {
+        console.log(`stop: the page writes nothing; the ${named.length - i - 1} case(s) after this one are not run`);
+        break;
+      }
     }
     console.log(`browser (webkit): ${named.length} case(s), ${failed} failure(s)`);
   } finally {
