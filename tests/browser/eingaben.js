@@ -102,7 +102,7 @@ function cappedHints(both) {
 // ---- The status line ------------------------------------------------------------------
 // The page's sentence for the Linux program's exit status.
 function statusSentence(rc) {
-  return rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rueckgabewert ${rc}).`;
+  return rc === 0 ? "Das Programm ist beendet." : `Das Programm hat abgebrochen (Rückgabewert ${rc}).`;
 }
 
 module.exports = {

@@ -21,7 +21,8 @@ const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
 const { expect, expectRun, PageSilent, waits, savedFile, policies, directives, scriptSrc, inlineScripts, inlineStyles, hash } = require("./pruefen");
 const sonden = require("./sonden");
-const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems } = sonden;
+const { shown, watchIntroduction, watchPolicy, injectHandler, resultShown, tableShown, tableHints, printProblems,
+  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown } = sonden;
 const { chromium, firefox } = require("playwright-core");
 const fs = require("fs");
 const os = require("os");
@@ -319,6 +320,20 @@ async function expectAccessible(page, fails, what) {
   expect(fails, found.length === 0, `${what}: axe finds ${found.join("; ")}`);
 }
 
+// What of a tapped cell's row is out of view, once the page has scrolled
+// it in (the click may leave a smooth scroll running).
+async function rowHiddenSettled(page, cv, z) {
+  let hidden = [];
+  for (let i = 0; i < 10; i++) {
+    hidden = await page.evaluate(rowHidden, [cv, z]);
+    if (hidden.length === 0) {
+      break;
+    }
+    await page.waitForTimeout(50);
+  }
+  return hidden;
+}
+
 // Whether a control is there to be used: present, shown and enabled.
 async function usable(page, selector) {
   return page.evaluate(sonden.usable, selector);
@@ -352,10 +367,20 @@ const TABLE_FILES = [
   ["a file answering neither, with hints", ["1 q 0", "0", "0", "0", "0", "0", "ja", "x"]],
   ["block 1 answering w, a value above 255", ["7 8 0", "v h 0", "0", "2 0", "0", "v 0", "n", "w"]],
 ];
-// The answer keys tapped for a first answer, and the line they leave in
-// the input line: each key's character and a blank.
-const KEYS_TAPPED = ["v", "h", "0"];
-const LINE_TAPPED = "v h 0 ";
+// The answer keys shown at each kind of question, by their characters
+// (the final wait's key as "*").
+const KEYS_AT = { platz: "vh123456780", weiter: "jn", liste: "awn", taste: "*" };
+// A whole dialogue (WHOLE) by the answer keys alone: the keys tapped for
+// each answer, the last of them sending it.
+const TAPPED = [["v", "0"], ["h", "1", "0"], ["2", "0"], ["0"], ["0"], ["0"], ["j"], ["3", "4", "0"],
+  ...Array(11).fill(["0"]), ["j"], ["5", "0"], ...Array(17).fill(["0"]), ["a"]];
+function questionOf(keys) {
+  const last = keys[keys.length - 1];
+  return last === "0" ? "platz" : last === "j" ? "weiter" : "liste";
+}
+// A table with values above 255: F0 forward all outputs (1023), F3 forward
+// Aux 7 (256), F15 reverse Aux 7 and Aux 8 (768).
+const ABOVE_255_TABLE = Object.assign([...FACTORY], { 0: OUTPUTS, 6: "7", 31: "78" });
 const NO_WASM = "Diese Seite braucht einen Browser mit WebAssembly: Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
 const READ_END = "tastwerk: Die Eingabe endet vor der letzten Antwort. Das Programm bricht ab.";
 const READ_ERROR = "tastwerk: Die Eingabe konnte nicht gelesen werden. Das Programm bricht ab.";
@@ -392,20 +417,45 @@ const CASES = [
     },
   },
   {
-    name: "the answer keys: each adds its character and a blank to the input line, Senden sends it; at the final wait a key ends it",
-    input: lines([LINE_TAPPED, ...SHORT.slice(1)]),
+    name: "the dialogue by the answer keys alone, 360 px: at each question the keys that answer it, named; an output's key adds to the input line, 0 and the answers send it; the focus never goes to the input line",
+    viewport: { width: 360, height: 640 },
+    input: lines(TAPPED.map((t) => t.join(" "))),
     run: async (page, fails) => {
       const key = (z) => `#antworttasten button[data-zeichen="${z}"]`;
-      await page.waitForSelector(key("0"));  // the keys come with the program's tables
-      for (const z of KEYS_TAPPED) {
-        await page.click(key(z));
+      await page.evaluate(() => document.activeElement.blur());
+      const keysAre = async (want, what) => {
+        try {
+          await page.waitForFunction((w) => [...document.querySelectorAll("#antworttasten button")].filter((b) => !b.hidden)
+              .map((b) => b.dataset.zeichen || "*").join("") === w, want, { timeout: 5000 });
+        } catch (e) {
+          fails.push(`${what}: the keys shown are ${JSON.stringify((await page.evaluate(keysShown)).keys)}, want ${want}`);
+          return false;
+        }
+        const k = await page.evaluate(keysShown);
+        expect(fails, k.unnamed.length === 0, `${what}: keys without their name in view: ${k.unnamed.join(", ")}`);
+        return true;
+      };
+      for (const [n, keys] of TAPPED.entries()) {
+        if (!(await keysAre(KEYS_AT[questionOf(keys)], `answer ${n + 1}`))) {
+          break;
+        }
+        for (const [k, z] of keys.entries()) {
+          await page.click(key(z));
+          if (k < keys.length - 1) {
+            const line = await page.inputValue("#eingabe");
+            const want = keys.slice(0, k + 1).join(" ") + " ";
+            expect(fails, line === want, `answer ${n + 1}: the keys ${keys.slice(0, k + 1).join(", ")} give ${JSON.stringify(line)}`);
+          }
+        }
+        await waitEchoed(page, n + 1);
+        expect(fails, await page.evaluate(() => document.activeElement.id) !== "eingabe",
+               `answer ${n + 1}: the focus went to the input line`);
       }
-      const line = await page.inputValue("#eingabe");
-      expect(fails, line === LINE_TAPPED, `the keys ${KEYS_TAPPED.join(", ")} give ${JSON.stringify(line)}`);
-      await page.click("#senden");
-      await type(page, SHORT.slice(1));
-      await waitPrompt(page);
-      await page.click(key("v"));
+      if (await keysAre(KEYS_AT.taste, "the final wait")) {
+        await page.click(key(""));
+      }
+      const e = await echoed(page);
+      expect(fails, e.join("|") === TAPPED.map((t) => t.join(" ")).join("|"), `echoed lines ${e.join("|")}`);
     },
   },
   {
@@ -693,8 +743,12 @@ const CASES = [
       expect(fails, selected[0] === "true" && selected[1] === "false", `aria-selected of the tabs: ${selected}`);
       const assign = [...REACHED, ...Array(18).fill("")];
       await expectTable(page, fails, assign, values(assign), "taken over");
-      const nur = await page.isChecked("#nur-abweichende");
-      await expectResult(page, fails, reference(lines(answers(assign, nur ? "w" : "a"))).out, "in the table view");
+      // The dialogue listed the deviations: so does the table now.
+      expect(fails, await page.isChecked("#nur-abweichende"), "nur abweichende not set after \"w\"");
+      await expectResult(page, fails, reference(lines(answers(assign, "w"))).out, "in the table view");
+      expect(fails, !(await usable(page, "#status")), "the dialogue's status line shows in the table view");
+      expect(fails, (await page.textContent("#ergebnis-quelle")) === "Die Auflistung der Tabelle.",
+             `the result says ${JSON.stringify(await page.textContent("#ergebnis-quelle"))}`);
       await page.click("#ansicht-dialog");
       await page.focus("#eingabe");
       await page.keyboard.press("x");
@@ -740,6 +794,10 @@ const CASES = [
         ["a value above 1023", ["In CV 150 den Wert 1", "In CV 141 den Wert 1024"], 2],
         ["a value below 0", ["In CV 150 den Wert 1", "In CV 141 den Wert -1"], 2],
         ["one CV with two values", ["In CV 150 den Wert 4", "Hallo", "In CV 150 den Wert 5"], 3],
+        // A typo must not be skipped: the letter O for a zero, a word for the value.
+        ["a letter in the value", ["In CV 159 den Wert 48", "In CV162 den Wert 48", "In CV 165 den Wert 5O"], 3],
+        ["a value in words", ["In CV 159 den Wert 48", "in cv 171 den wert vier"], 2],
+        ["a CV without its words", ["CV 174 = 8"], 1],
       ];
       for (const [what, text, n] of refused) {
         await page.fill("#cv-zeilen", text.join("\n"));
@@ -754,6 +812,297 @@ const CASES = [
         }
         const after = await page.evaluate(tableShown, OUTPUTS);
         expect(fails, after === before, `${what}: the table changed, ${lineDifference(after, before)}`);
+      }
+    },
+  },
+  {
+    name: "CV lines read in other forms: no blank after CV and any case, rows copied from the result table, a saved transcript with a hint on a value above 255; singular and plural",
+    run: async (page, fails) => {
+      await tableView(page);
+      const take = async (text, what, assign, message) => {
+        await page.fill("#cv-zeilen", text);
+        await page.click("#cv-uebernehmen");
+        await expectTable(page, fails, assign, values(assign), what);
+        await expectShown(page, fails, () => document.getElementById("tabelle-meldung").textContent, null, message,
+                          `${what}: #tabelle-meldung`);
+      };
+      await take("In CV162 den Wert 48\nin cv 141 den wert 3", "no blank after CV, any case",
+                 CVS.map((cv, i) => (cv === 162 ? "34" : cv === 141 ? "vh" : FACTORY[i])),
+                 "2 CVs aus den Zeilen, 34 auf Werkseinstellung. Rückgängig: Strg+Z");
+      await take("In CV 231 den Wert 16", "one line", CVS.map((cv, i) => (cv === 231 ? "3" : FACTORY[i])),
+                 "1 CV aus den Zeilen, 35 auf Werkseinstellung. Rückgängig: Strg+Z");
+      // The result's rows as the browser copies a selection of them.
+      await clickTo(page, CVS.map((cv, i) => (cv === 231 ? "3" : FACTORY[i])), ABOVE_255_TABLE);
+      await expectTable(page, fails, ABOVE_255_TABLE, values(ABOVE_255_TABLE), "ticked");
+      const copied = await page.evaluate(async () => {
+        const r = document.createRange();
+        r.selectNodeContents(document.querySelector("#ergebnis tbody"));
+        getSelection().removeAllRanges();
+        getSelection().addRange(r);
+        document.execCommand("copy");
+        getSelection().removeAllRanges();
+        return navigator.clipboard.readText();
+      });
+      await page.click("#werkseinstellung");
+      await take(copied, "rows copied from the result", ABOVE_255_TABLE,
+                 "36 CVs aus den Zeilen, 0 auf Werkseinstellung. Rückgängig: Strg+Z");
+      expect(fails, /^129\t0\t/.test(copied), `the copied rows begin ${JSON.stringify(copied.slice(0, 40))}`);
+      await take(copied.replace(/\t/g, "  "), "the same rows by blanks", ABOVE_255_TABLE,
+                 "36 CVs aus den Zeilen, 0 auf Werkseinstellung. Rückgängig: Strg+Z");
+      // A transcript saved by the page, with a hint on 768, pasted whole.
+      await page.click("#ansicht-dialog");
+      await page.focus("#eingabe");
+      const typed = ["7 8 0", "v h 0", ...Array(4).fill("0"), "n", "a"];
+      await type(page, typed);
+      await waitPrompt(page);
+      await page.keyboard.press("x");
+      await waitStatus(page);
+      const transcript = (await download(page, "#speichern")).data.toString("utf8");
+      expect(fails, transcript.includes("tastwerk: Hinweis: CV 141 erhaelt den Wert 768"),
+             `the transcript has no hint on 768: ${JSON.stringify(transcript.slice(-300))}`);
+      await tableView(page);
+      const assign = ["78", "vh", ...Array(34).fill("")];
+      await take(transcript, "a saved transcript", assign, "36 CVs aus den Zeilen, 0 auf Werkseinstellung. Rückgängig: Strg+Z");
+    },
+  },
+  {
+    name: "values above 255: the flag says what to do, changes no column, and copy and save name those CVs",
+    run: async (page, fails) => {
+      await tableView(page);
+      const widths = await page.evaluate(columnWidths);
+      await clickTo(page, FACTORY, ABOVE_255_TABLE);
+      await expectTable(page, fails, ABOVE_255_TABLE, values(ABOVE_255_TABLE), "ticked");
+      expect(fails, await page.evaluate(columnWidths) === widths, "a flag changed the columns' widths");
+      const advice = await page.$$eval("#tabelle tr.zu-gross-hinweis", (r) => r.map((x) => x.textContent));
+      expect(fails, advice.length === 3 && advice.every((t) => /passt in keine CV/.test(t) && /andere Ausgänge/.test(t)),
+             `the flags' words: ${JSON.stringify(advice)}`);
+      const named = "CV 141 (1023), CV 159 (256), CV 234 (768)";
+      await page.click("#kopieren");
+      await expectShown(page, fails, () => document.getElementById("meldung").textContent, null,
+                        "36 CV-Zeilen kopiert. Achtung, über 255 und so nicht in den Decoder zu schreiben: " + named +
+                        ". Nennen Sie für diese Tasten andere Ausgänge.", "copied: #meldung");
+      await download(page, "#antworten-speichern");
+      await expectShown(page, fails, () => document.getElementById("meldung").textContent, null,
+                        "Antworten gespeichert. Achtung, über 255 und so nicht in den Decoder zu schreiben: " + named +
+                        ". Nennen Sie für diese Tasten andere Ausgänge.", "saved: #meldung");
+      await page.click("#nur-abweichende");
+      await clickTo(page, ABOVE_255_TABLE, Object.assign([...FACTORY], { 6: "3" }));
+      await expectResult(page, fails, reference(lines(answers(Object.assign([...FACTORY], { 6: "3" }), "w"))).out, "one line");
+      await page.click("#kopieren");
+      await expectShown(page, fails, () => document.getElementById("meldung").textContent, null, "1 CV-Zeile kopiert.",
+                        "one line copied: #meldung");
+    },
+  },
+  {
+    name: "undo and redo through every kind of change, by buttons and keys, and after a reload; 60 steps back",
+    run: async (page, fails) => {
+      await tableView(page);
+      const message = () => document.getElementById("tabelle-meldung").textContent;
+      const states = [FACTORY];
+      const step = async (what, assign, doIt, said) => {
+        await doIt();
+        await expectTable(page, fails, assign, values(assign), what);
+        if (said) {
+          await expectShown(page, fails, message, null, said, `${what}: #tabelle-meldung`);
+        }
+        states.push(assign);
+      };
+      const f3 = Object.assign([...FACTORY], { 6: "3" });
+      await step("a checkbox", f3, () => page.click(box(6, "3")));
+      await step("Werkseinstellung", FACTORY, () => page.click("#werkseinstellung"),
+                 "36 Zeilen auf Werkseinstellung gesetzt. Rückgängig: Strg+Z");
+      await step("Alles aus", NONE, () => page.click("#alles-aus"),
+                 "36 Zeilen ausgeschaltet: kein Ausgang angehakt. Rückgängig: Strg+Z");
+      const cv = CVS.map((c, i) => (c === 141 ? "1" : c === 231 ? "v" : FACTORY[i]));
+      await step("CV lines", cv, async () => {
+        await page.fill("#cv-zeilen", "In CV 141 den Wert 4\nIn CV 231 den Wert 1");
+        await page.click("#cv-uebernehmen");
+      }, "2 CVs aus den Zeilen, 34 auf Werkseinstellung. Rückgängig: Strg+Z");
+      const file = TABLE_FILES[2][1];
+      const fileVals = new Map(listing(reference(lines([...file.slice(0, -1), "a"])).out));
+      await step("an answer file", CVS.map((c) => charsOf(fileVals.get(c))), () => load(page, lines(file), "block1.txt"),
+                 "Antwortdatei block1.txt: Das Programm ist beendet. 36 Zeilen übernommen. Rückgängig: Strg+Z");
+      const linked = Object.assign([...NONE], { 2: "5", 33: "h" });
+      await step("a link", linked, () => page.evaluate((v) => { location.hash = "tabelle=" + v; },
+        linked.map((z) => [...z].reduce((s, c) => s + (1 << OUTPUTS.indexOf(c)), 0)).join(".")),
+      "36 Zeilen aus dem Link übernommen. Rückgängig: Strg+Z");
+      await page.click("#ansicht-dialog");
+      await page.focus("#eingabe");
+      await type(page, REACHED_LINES);
+      await waitPrompt(page);
+      await step("In die Tabelle", [...REACHED, ...Array(18).fill("")], () => page.click("#in-tabelle"),
+                 "Die Zuordnung aus dem Dialog steht in der Tabelle: 36 Zeilen. Rückgängig: Strg+Z");
+      // Back through all of them, by the key (on a checkbox: no text field)
+      // and the button in turn; forward by Ctrl+Y, Ctrl+Shift+Z and the button.
+      await page.focus(box(0, "v"));
+      for (let i = states.length - 2; i >= 0; i--) {
+        if (i % 2) {
+          await page.keyboard.press("Control+z");
+        } else {
+          await page.click("#rueckgaengig");
+          await page.focus(box(0, "v"));
+        }
+        await expectTable(page, fails, states[i], values(states[i]), `undone to ${i}`);
+      }
+      expect(fails, !(await usable(page, "#rueckgaengig")), "Rückgängig offered at the first state");
+      for (const [i, how] of [[1, "Control+y"], [2, "Control+Shift+z"], [3, "#wiederholen"]]) {
+        await (how.startsWith("#") ? page.click(how) : page.keyboard.press(how));
+        await expectTable(page, fails, states[i], values(states[i]), `redone by ${how} to ${i}`);
+      }
+      // Ctrl+Z in the CV lines' field is the field's own.
+      await page.focus("#cv-zeilen");
+      await page.keyboard.press("Control+z");
+      await expectTable(page, fails, states[3], values(states[3]), "Ctrl+Z in the text field");
+      await page.reload();
+      await tableView(page);
+      await page.click("#rueckgaengig");
+      await expectTable(page, fails, states[2], values(states[2]), "undone after the reload");
+      await page.click("#wiederholen");
+      await expectTable(page, fails, states[3], values(states[3]), "redone after the reload");
+      // 60 single changes, all taken back.
+      let now = states[3];
+      for (let i = 0; i < 60; i++) {
+        const slot = (i * 7) % 36, z = OUTPUTS[i % 10];
+        await page.click(box(slot, z));
+        now = Object.assign([...now], { [slot]: now[slot].includes(z) ? now[slot].replace(z, "") : now[slot] + z });
+      }
+      await expectTable(page, fails, now, values(now), "after 60 changes");
+      for (let i = 0; i < 60; i++) {
+        await page.click("#rueckgaengig");
+      }
+      await expectTable(page, fails, states[3], values(states[3]), "60 changes taken back");
+    },
+  },
+  {
+    name: "answer files in the table view that do not run through: the table stays, the message says why, the file's hints below",
+    run: async (page, fails) => {
+      await tableView(page);
+      await clickTo(page, FACTORY, ELSEWHERE);
+      const before = await page.evaluate(tableShown, OUTPUTS);
+      for (const [what, bytes, hint] of [["ending early", Buffer.from("v 0\nh 0\n"), READ_END],
+        ["empty", Buffer.alloc(0), READ_END]]) {
+        await load(page, bytes, "kurz.txt");
+        await expectShown(page, fails, () => document.getElementById("tabelle-meldung").textContent, null,
+                          "Antwortdatei kurz.txt: Das Programm hat abgebrochen (Rückgabewert 1). Die Tabelle bleibt, " +
+                          "wie sie war; die Hinweise unten sagen, warum.", `${what}: #tabelle-meldung`);
+        expect(fails, await page.evaluate(tableShown, OUTPUTS) === before, `${what}: the table changed`);
+        expect(fails, (await page.evaluate(tableHints)).endsWith(hint), `${what}: hints ${await page.evaluate(tableHints)}`);
+        expect(fails, !(await usable(page, "#wiederholen")), `${what}: a step to do again`);
+      }
+    },
+  },
+  {
+    name: "a link round trip: copied, opened in another tab, the same table there, taken back; fragments that cannot be read change nothing",
+    run: async (page, fails) => {
+      await tableView(page);
+      const linked = Object.assign([...FACTORY], { 6: "3", 31: "78", 35: "vh12345678" });
+      await clickTo(page, FACTORY, linked);
+      await page.click("#link-kopieren");
+      const link = await page.evaluate(() => navigator.clipboard.readText());
+      const want = SEITE.ohne + "#tabelle=" + [...linked].map((z) => [...z].reduce((s, c) => s + (1 << OUTPUTS.indexOf(c)), 0)).join(".");
+      expect(fails, link === want, `the link is ${link}, want ${want}`);
+      await page.click("#werkseinstellung");  // the kept table, before the link is opened
+      const other = await page.context().newPage();
+      try {
+        await other.goto(link);
+        await expectTable(other, fails, linked, values(linked), "opened");
+        expect(fails, await other.evaluate(sonden.views) === viewShown("tabelle"), "opened: not in the table view");
+        expect(fails, other.url() === SEITE.ohne, `opened: the address is still ${other.url()}`);
+        await other.reload();
+        await expectTable(other, fails, linked, values(linked), "reloaded");
+        await other.click("#rueckgaengig");
+        await expectTable(other, fails, FACTORY, values(FACTORY), "taken back");
+        for (const [what, fragment] of [["35 values", "#tabelle=" + Array(35).fill(0).join(".")],
+          ["a value of 1024", "#tabelle=1024" + ".0".repeat(35)], ["text", "#tabelle=Licht.vorne"]]) {
+          await other.goto(SEITE.ohne + fragment);
+          await expectShown(other, fails, () => document.getElementById("tabelle-meldung").textContent, null,
+                            "Der Link enthält keine lesbare Tabelle (erwartet: 36 Werte von 0 bis 1023, durch Punkte " +
+                            "getrennt); die Tabelle bleibt, wie sie war.", `${what}: #tabelle-meldung`);
+          await expectTable(other, fails, FACTORY, values(FACTORY), `${what}: the table`);
+        }
+      } finally {
+        await other.close();
+      }
+    },
+  },
+  {
+    name: "the grid by keyboard: one tab stop, the arrow keys to F3 vorwaerts / Aux 3, Space ticks, Home and End, the buttons a few Tabs on",
+    run: async (page, fails) => {
+      await tableView(page);
+      await page.focus("#nur-abweichende");
+      await page.keyboard.press("Tab");
+      const at = () => page.evaluate(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
+      expect(fails, await at() === "F0 vorwaerts: Licht vorne", `Tab from the switch leads to ${await at()}`);
+      for (const k of [...Array(6).fill("ArrowDown"), ...Array(4).fill("ArrowRight")]) {
+        await page.keyboard.press(k);
+      }
+      expect(fails, await at() === "F3 vorwaerts: Aux 3", `ten arrow keys lead to ${await at()}`);
+      const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+      expect(fails, ring !== "none", "the focus is not visible");
+      await page.keyboard.press("Space");
+      const f3 = Object.assign([...FACTORY], { 6: "3" });
+      await expectTable(page, fails, f3, values(f3), "Space");
+      for (const [k, want] of [["End", "F3 vorwaerts: Aux 8"], ["Home", "F3 vorwaerts: Licht vorne"], ["ArrowUp", "F2 rueckwaerts: Licht vorne"],
+        ["ArrowLeft", "F2 rueckwaerts: Licht vorne"], ["Control+End", "bei Fahrt rueckwaerts: Aux 8"], ["ArrowDown", "bei Fahrt rueckwaerts: Aux 8"]]) {
+        await page.keyboard.press(k);
+        expect(fails, await at() === want, `${k} leads to ${await at()}, want ${want}`);
+      }
+      let tabs = 0;
+      while (tabs < 10 && await at() !== "antworten-speichern") {
+        await page.keyboard.press("Tab");
+        tabs++;
+      }
+      expect(fails, tabs <= 5, `"Antworten speichern" is ${tabs} Tabs from the grid`);
+      await page.keyboard.press("Shift+Tab");
+      for (let i = 0; i < 10 && (await at()).includes(":") === false; i++) {
+        await page.keyboard.press("Shift+Tab");
+      }
+      expect(fails, await at() === "bei Fahrt rueckwaerts: Aux 8", `Shift+Tab back into the grid lands on ${await at()}`);
+    },
+  },
+  {
+    name: "the header row in view while rows are, at 1280 and 360 px; at 360 px a tapped cell's label, checkbox and value in view; axe finds nothing",
+    run: async (page, fails) => {
+      for (const [w, h] of [[1280, 800], [360, 640]]) {
+        await page.setViewportSize({ width: w, height: h });
+        await tableView(page);
+        for (const cv of [138, 234, 189]) {
+          const hidden = await page.evaluate(headerHidden, cv);
+          expect(fails, hidden.length === 0, `${w} px, the row of CV ${cv} at the bottom: the header's ${hidden.join(", ")} out of view`);
+        }
+        if (w === 360) {
+          for (const [slot, z] of [[31, "8"], [34, "v"], [15, "4"], [0, "v"], [20, "h"]]) {
+            await page.click(box(slot, z));
+            const hidden = await rowHiddenSettled(page, CVS[slot], z);
+            expect(fails, hidden.length === 0, `360 px, ${SLOTS[slot]} / ${z} tapped: ${hidden.join(", ")} out of view`);
+          }
+          await expectNarrow(page, fails, "360 px");
+        }
+        await expectAccessible(page, fails, `${w} px`);
+      }
+    },
+  },
+  {
+    name: "opening either view shifts the layout by less than 0.05, desktop and 360 px, on the page as released",
+    only: "chromium",
+    run: async (page, fails) => {
+      for (const [w, h] of [[1280, 800], [360, 640]]) {
+        for (const view of ["dialog", "tabelle"]) {
+          const p = await page.context().newPage();
+          try {
+            await p.setViewportSize({ width: w, height: h });
+            await p.addInitScript(watchLayoutShift);
+            await p.addInitScript((v) => localStorage.setItem("tastwerk.v1.ansicht", JSON.stringify(v)), view);
+            await p.goto(SEITE.mit);
+            await (view === "dialog" ? on(p).text("Welche Funktionen sollen mit F0 vorwaerts")
+              : p.waitForSelector("#tabelle tbody tr[data-cv] .wert:not(:empty)"));
+            await p.waitForTimeout(500);
+            const shift = await p.evaluate(() => window.verschiebung);
+            expect(fails, shift < 0.05, `${view}, ${w} px: cumulative layout shift ${shift.toFixed(3)}`);
+          } finally {
+            await p.close();
+          }
+        }
       }
     },
   },
@@ -806,7 +1155,7 @@ const CASES = [
   },
   // ---- Print, narrow screens, accessibility ------------------------------------------------
   {
-    name: "print: the result and the table whole, black on white, no controls; Drucken prints",
+    name: "print: the result first, then the table whole, black on white (ticks and flags too), no controls; Drucken prints",
     only: "chromium",
     typed: SHORT,
     check: async (page, fails) => {
@@ -818,6 +1167,8 @@ const CASES = [
       for (const [view, whole] of [["dialogue", ["#ergebnis"]], ["table", ["#ergebnis", "#tabelle"]]]) {
         if (view === "table") {
           await tableView(page);
+          await clickTo(page, FACTORY, ABOVE_255_TABLE);  // ticks, marks and flags to print
+          await page.waitForSelector("#tabelle .zu-gross");
         }
         await page.emulateMedia({ media: "print" });
         const problems = await page.evaluate(printProblems, { whole, ifShown: ["#ausgabe"] });

@@ -193,15 +193,15 @@ function resultShown() {
   }).join("\n");
 }
 
-// The table's rows: the label, the CV, the outputs ticked (in order's
-// order) and the value with its marks.
+// The table's rows: the label (its full form), the CV, the outputs ticked
+// (in order's order) and the value with its marks.
 function tableShown(order) {
   const rows = [...document.querySelectorAll("#tabelle tbody tr[data-cv]")];
   if (rows.length === 0) {
     return "no rows in #tabelle";
   }
   return rows.map((r) => {
-    const th = r.querySelector("th");
+    const th = r.querySelector("th .lang");
     const w = r.querySelector(".wert");
     const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
       .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
@@ -221,6 +221,72 @@ function tableValues() {
 function tableHints() {
   const e = document.getElementById("tabelle-hinweise");
   return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
+}
+
+// ---- The table in view ----------------------------------------------------------------------
+// With the row of a CV scrolled to the window's bottom edge: the header
+// row's cells not whole in view (the outputs' names, CV, Wert), by text.
+function headerHidden(cv) {
+  const inside = (e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.top >= -0.5 && r.bottom <= innerHeight + 0.5 && r.left >= -0.5 && r.right <= innerWidth + 0.5;
+  };
+  document.querySelector(`#tabelle tr[data-cv="${cv}"]`).scrollIntoView({ block: "end" });
+  return [...document.querySelectorAll("#tabelle thead th")].filter((th) => getComputedStyle(th).display !== "none")
+    .filter((th) => !inside(th)).map((th) => th.textContent.trim() || "(empty)");
+}
+
+// After a tap on a checkbox: which of its row's label, the checkbox and the
+// row's value are not in view.
+function rowHidden([cv, zeichen]) {
+  const tr = document.querySelector(`#tabelle tr[data-cv="${cv}"]`);
+  const teile = { label: tr.querySelector("th"), checkbox: tr.querySelector(`input[data-zeichen="${zeichen}"]`),
+                  value: tr.querySelector(".wert").parentElement };
+  const inside = (e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
+  };
+  const oben = (e) => {
+    const r = e.getBoundingClientRect();
+    const o = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return !!o && (o === e || e.contains(o));
+  };
+  return Object.entries(teile).filter(([, e]) => !inside(e) || !oben(e)).map(([name]) => name);
+}
+
+// The sizes of the table's columns, to compare before and after a change.
+function columnWidths() {
+  return [...document.querySelectorAll("#tabelle thead th")].map((th) => Math.round(th.getBoundingClientRect().width)).join(",");
+}
+
+// ---- Layout shift ----------------------------------------------------------------------------
+// The page's layout shifts without input before them (Chromium's layout
+// instability entries), summed as its cumulative layout shift.
+function watchLayoutShift() {
+  window.verschiebung = 0;
+  if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes.includes("layout-shift")) {
+    new PerformanceObserver(function (liste) {
+      for (const e of liste.getEntries()) {
+        if (!e.hadRecentInput) {
+          window.verschiebung += e.value;
+        }
+      }
+    }).observe({ type: "layout-shift", buffered: true });
+  }
+}
+
+// ---- The answer keys ---------------------------------------------------------------------
+// The keys shown, by their characters (the final wait's key as "*"), and
+// those whose name is not whole in view.
+function keysShown() {
+  const keys = [...document.querySelectorAll("#antworttasten button")].filter((b) => !b.hidden && b.getClientRects().length);
+  const unnamed = keys.filter((b) => {
+    const n = b.querySelector(".name");
+    const r = n ? n.getBoundingClientRect() : null;
+    const k = b.getBoundingClientRect();
+    return !r || r.width === 0 || r.left < k.left - 0.5 || r.right > k.right + 0.5 || r.bottom > k.bottom + 0.5;
+  });
+  return { keys: keys.map((b) => b.dataset.zeichen || "*").join(""), unnamed: unnamed.map((b) => b.dataset.zeichen || "*") };
 }
 
 // ---- Print ----------------------------------------------------------------------------------
@@ -276,11 +342,39 @@ function printProblems({ whole, ifShown }) {
   if (controls.length > 0) {
     problems.push(`${controls.length} controls shown: ${controls.slice(0, 6).map(name).join(", ")}`);
   }
+  // Black on white: no colour but greys in what is printed, the ticks drawn
+  // by the page (not the browser's blue), and the result before the rest.
+  const farbe = (c) => {
+    const m = /rgba?\((\d+), (\d+), (\d+)(?:, ([\d.]+))?\)/.exec(c);
+    return !m || m[4] === "0" || (m[1] === m[2] && m[2] === m[3]) ? null : c;
+  };
+  const bunt = new Set();
+  for (const sel of whole) {
+    const el = document.querySelector(sel);
+    for (const e of el ? [el, ...el.querySelectorAll("*")].filter(shows) : []) {
+      const st = getComputedStyle(e);
+      for (const c of [st.color, st.backgroundColor, st.borderTopColor, st.borderBottomColor, st.outlineColor]) {
+        if (farbe(c) && bunt.size < 6) {
+          bunt.add(`${name(e)} ${farbe(c)}`);
+        }
+      }
+      if (e.type === "checkbox" && st.appearance !== "none") {
+        bunt.add(`${name(e)} drawn by the browser (appearance ${st.appearance})`);
+      }
+    }
+  }
+  problems.push(...bunt);
+  const oben = (sel) => document.querySelector(sel).getBoundingClientRect().top;
+  for (const sel of whole.filter((x) => x !== "#ergebnis")) {
+    if (oben(sel) < oben("#ergebnis")) {
+      problems.push(`${sel} is printed before #ergebnis`);
+    }
+  }
   return problems;
 }
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
   usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
-  printProblems,
+  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
 };
