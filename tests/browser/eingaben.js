@@ -4,6 +4,8 @@
 // them, the status line's sentence).
 "use strict";
 const { spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
 
 // ---- Inputs -------------------------------------------------------------------------------
 function utf16le(text) {
@@ -43,6 +45,26 @@ function reference(linux, input) {
   const alone = spawnSync(linux, [], { input, maxBuffer: 1 << 28 });
   const both = spawnSync("sh", ["-c", '"$0" 2>&1', linux], { input, maxBuffer: 1 << 28 });
   return { out: alone.stdout.toString("latin1"), both: both.stdout.toString("latin1"), rc: alone.status };
+}
+
+// A reference older than a source file of the program may not print what
+// the page's build of the same sources does: said plainly at the start, so
+// that a failure is not explained away by a stale build (or the other way
+// round). Null if it is not older.
+function staleReference(linux) {
+  const src = path.resolve(__dirname, "../../src");
+  let built;
+  try {
+    built = fs.statSync(linux).mtimeMs;
+  } catch (e) {
+    return `the Linux reference ${linux} is missing: build it first (cmake --build build)`;
+  }
+  // Its sources: all but the other platforms' console layers and the page's window.
+  const newer = fs.readdirSync(src).filter((f) => !/^(konsole_(web|windows)|fenster)\./.test(f))
+    .filter((f) => fs.statSync(path.join(src, f)).mtimeMs > built);
+  return newer.length === 0 ? null
+    : `WARNING: the Linux reference ${linux} is older than src/${newer.join(", src/")}: ` +
+      "rebuild it (cmake --build build), or its output may differ from what these sources print";
 }
 
 // ---- Hints as the transcript must show them ----------------------------------------
@@ -106,5 +128,5 @@ function statusSentence(rc) {
 }
 
 module.exports = {
-  utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, reference, isHint, countLine, capped, cappedHints, statusSentence,
+  utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, reference, staleReference, isHint, countLine, capped, cappedHints, statusSentence,
 };

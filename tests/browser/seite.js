@@ -1458,6 +1458,10 @@ const ENGINES = {
 };
 
 async function main() {
+  const stale = eingaben.staleReference(linux);
+  if (stale) {
+    console.log(stale);
+  }
   const browser = await ENGINES[engine]();
   console.log(`${engine} ${browser.version()}`);
   const context = await browser.newContext({ acceptDownloads: true });

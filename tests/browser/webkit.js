@@ -17,7 +17,7 @@ const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, capped } = eingaben;
 const { expect, firstDifference, expectRun, PageSilent, waits, savedFile, POLICY, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const sonden = require("./sonden");
-const { shown, PROBE, tableValues } = sonden;
+const { shown, PROBE, tableValues, headerHidden, rowHidden } = sonden;
 const { spawn } = require("child_process");
 const fs = require("fs");
 const net = require("net");
@@ -28,6 +28,7 @@ const { pathToFileURL } = require("url");
 const [ohnePause, linux, driverPath, miniBrowser] = process.argv.slice(2);
 const ENTER = "\uE007";
 const ARROWS = { ArrowLeft: "\uE012", ArrowRight: "\uE014" };
+const KEY = { ArrowUp: "\uE013", ArrowDown: "\uE015", Home: "\uE011", End: "\uE010", Space: "\uE00D", Tab: "\uE004" };
 const TEMP = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-webkit-"));
 const HOME = path.join(TEMP, "home");  // MiniBrowser saves its downloads here
 process.on("exit", () => fs.rmSync(TEMP, { recursive: true, force: true }));
@@ -216,6 +217,50 @@ const CASES = [
       }
     },
   },
+  ...[[false, "in the window"], [true, "360 px wide in a frame"]].map(([framed, where]) => ({
+    name: `the header row in view with the last rows at the bottom, ${where}; a tapped cell's row whole`,
+    frame: framed,
+    run: async (c, fails) => {
+      await click("#ansicht-tabelle");
+      await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
+      for (const cv of [138, 234]) {
+        const hidden = await inPage(headerHidden, cv);
+        expect(fails, hidden.length === 0, `the row of CV ${cv} at the bottom: the header's ${hidden.join(", ")} out of view`);
+      }
+      // Tapped where the user sees it: in the middle of the window.
+      for (const [cv, z] of [[234, "8"], [135, "v"], [183, "4"]]) {
+        const css = `#tabelle tr[data-cv="${cv}"] input[data-zeichen="${z}"]`;
+        await inPage((b) => document.querySelector(b).scrollIntoView({ block: "center" }), css);
+        await click(css);
+        let hidden = [];
+        for (let i = 0; i < 10 && (hidden = await inPage(rowHidden, [cv, z])).length; i++) {
+          await sleep(50);
+        }
+        expect(fails, hidden.length === 0, `CV ${cv} / ${z} tapped: ${hidden.join(", ")} out of view`);
+      }
+    },
+  })),
+  {
+    name: "the grid by keyboard: the arrow keys to F3 vorwaerts / Aux 3, Space ticks, Home and End",
+    run: async (c, fails) => {
+      await click("#ansicht-tabelle");
+      await until("the table's values", () => (document.querySelector("#tabelle tbody .wert") || {}).textContent);
+      const first = 'input[aria-label="F0 vorwaerts: Licht vorne"]';
+      await keys(first, KEY.ArrowDown.repeat(6) + ARROWS.ArrowRight.repeat(4));
+      const at = () => inPage(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
+      expect(fails, await at() === "F3 vorwaerts: Aux 3", `ten arrow keys lead to ${await at()}`);
+      await keys('input[aria-label="F3 vorwaerts: Aux 3"]', KEY.Space);
+      await until("the value 16", () => document.querySelector('#tabelle tr[data-cv="159"] .wert').textContent === "16")
+        .catch(() => fails.push("Space did not tick F3 vorwaerts / Aux 3"));
+      await keys('input[aria-label="F3 vorwaerts: Aux 3"]', KEY.End);
+      expect(fails, await at() === "F3 vorwaerts: Aux 8", `End leads to ${await at()}`);
+      await keys('input[aria-label="F3 vorwaerts: Aux 8"]', KEY.Home + KEY.ArrowUp);
+      expect(fails, await at() === "F2 rueckwaerts: Licht vorne", `Home and ArrowUp lead to ${await at()}`);
+      await keys('input[aria-label="F2 rueckwaerts: Licht vorne"]', KEY.Tab);
+      expect(fails, await at() === "cv-zeilen", `Tab from the grid leads to ${await at()}`);
+      await forget();
+    },
+  },
   {
     name: "Neu beginnen in the middle of a dialogue: a clean start",
     input: lines(WHOLE),
@@ -364,6 +409,10 @@ async function probeWorks(html) {
 }
 
 async function main() {
+  const stale = eingaben.staleReference(linux);
+  if (stale) {
+    console.log(stale);
+  }
   fs.mkdirSync(HOME);
   const html = fs.readFileSync(ohnePause, "utf8");
   fs.writeFileSync(path.join(TEMP, "seite.html"), withProbe(html));
@@ -385,6 +434,7 @@ async function main() {
         fails = [e.message.split("\n")[0]];
         silent = e instanceof PageSilent;
         await frame(null).catch(() => {});
+        await forget().catch(() => {});  // the next case starts from a first visit all the same
       }
       console.log(`${fails.length ? "FAIL" : "ok  "} ${name}`);
       for (const x of fails) {
