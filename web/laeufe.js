@@ -19,6 +19,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
   const kanal = new MessageChannel();
   const nach_zug = [];               // what waits for the browser's turn to end
   let tafeln = null;                 // the program's tables; false if it could not give them
+  let gestartet = false;             // an instance has been asked for, which will read them
   let tafeln_melden = null;          // settles the promise of the tables
   let tafeln_abgelehnt = null;
   const tafeln_da = new Promise(function (gut, schlecht) {
@@ -197,10 +198,14 @@ const Laeufe = (function (grund, Tastwerk, window) {
         onExit: function (s) { lauf.beendet(s); },
         onAbort: function () { lauf.beendet(null); },
       };
+      gestartet = true;
       const bereit = Tastwerk(modul);
       // A browser that refuses the WebAssembly: the program breaks off.
       if (bereit && bereit.catch) {
-        bereit.catch(function () { lauf.beendet(null); });
+        bereit.catch(function (e) {
+          lauf.beendet(null);
+          tafeln_abgelehnt(e);
+        });
       }
     }
 
@@ -486,7 +491,8 @@ const Laeufe = (function (grund, Tastwerk, window) {
   // program could not give them; refused if the browser refuses the
   // WebAssembly.
   function tafeln_holen() {
-    if (tafeln === null) {
+    if (tafeln === null && !gestartet) {
+      gestartet = true;
       const m = { ablage: ablage, noInitialRun: true, terminal: {} };
       m.onRuntimeInitialized = function () { tafeln_lesen(m); };
       Tastwerk(m).catch(tafeln_abgelehnt);

@@ -517,6 +517,15 @@
   }
   ansicht_zeigen(location.hash.startsWith(link_vorsilbe) ||
                  grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
+  // The tables come as the dialogue's run starts: its first lines are drawn
+  // before the table is built, unless the table is what is shown.
+  function fertig() {
+    tabelle.bauen(tafeln, ergebnis_zeigen);
+    document.body.classList.add("bereit");
+    link_oeffnen();
+    ergebnis_zeigen();
+    knoepfe_stellen();
+  }
   laeufe.tafeln().then(function (t) {
     if (!t) {
       abbruch("Die Tabellen des Programms fehlen: die Tabelle und die Antworttasten " +
@@ -525,11 +534,12 @@
     }
     tafeln = t;
     antworttasten_bauen();
-    tabelle.bauen(tafeln, ergebnis_zeigen);
-    document.body.classList.add("bereit");
-    link_oeffnen();
-    ergebnis_zeigen();
     knoepfe_stellen();
+    if (ansicht === "tabelle") {
+      fertig();
+    } else {
+      window.requestAnimationFrame(function () { window.setTimeout(fertig, 0); });
+    }
   }, function () {
     abbruch(laeufe.ohne_wasm);
   });
