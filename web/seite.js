@@ -20,6 +20,7 @@
   let dialoglauf = null;    // the dialogue's current run
   let ansicht = "dialog";   // the view shown
   let tasten = [];          // the answer keys: { knopf, fragen }
+  let link_text = null;     // a link's table, taken from the address, until the table is there
 
   // ---- Transcript -------------------------------------------------------------------
   // Standard output as text nodes; a typed line (class eingabe) and a line
@@ -396,20 +397,30 @@
       : "Kopieren ist hier nicht erlaubt. Der Link: " + adresse;
   });
 
-  function link_oeffnen() {
-    if (!tafeln || !location.hash.startsWith(link_vorsilbe)) {
+  // The fragment is taken from the address at once (the browser takes its
+  // time over that, while the program is still being compiled), its table
+  // set once the table is there.
+  function link_nehmen() {
+    if (!location.hash.startsWith(link_vorsilbe)) {
       return;
     }
-    const text = decodeURIComponent(location.hash.slice(1));
+    link_text = decodeURIComponent(location.hash.slice(1));
     try {
       history.replaceState(null, "", location.href.split("#")[0]);
     } catch (e) {
       location.hash = "";
     }
     ansicht_zeigen("tabelle");
-    tabelle.link_lesen(text);
+    link_setzen();
   }
-  window.addEventListener("hashchange", link_oeffnen);
+
+  function link_setzen() {
+    if (tafeln && link_text !== null && document.body.classList.contains("bereit")) {
+      tabelle.link_lesen(link_text);
+      link_text = null;
+    }
+  }
+  window.addEventListener("hashchange", link_nehmen);
 
   // ---- Files loaded ------------------------------------------------------------------------------
   // In the dialogue a run from the file; in the table its assignment.
@@ -515,18 +526,26 @@
     abbruch(laeufe.ohne_wasm);
     return;
   }
-  ansicht_zeigen(location.hash.startsWith(link_vorsilbe) ||
-                 grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
+  // With a link the program is asked for its tables first, so that it is
+  // compiled while the address loses its fragment.
+  let tafeln_da;
+  if (location.hash.startsWith(link_vorsilbe)) {
+    tafeln_da = laeufe.tafeln();
+    link_nehmen();
+  } else {
+    ansicht_zeigen(grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
+    tafeln_da = laeufe.tafeln();
+  }
   // The tables come as the dialogue's run starts: its first lines are drawn
   // before the table is built, unless the table is what is shown.
   function fertig() {
     tabelle.bauen(tafeln, ergebnis_zeigen);
     document.body.classList.add("bereit");
-    link_oeffnen();
+    link_setzen();
     ergebnis_zeigen();
     knoepfe_stellen();
   }
-  laeufe.tafeln().then(function (t) {
+  tafeln_da.then(function (t) {
     if (!t) {
       abbruch("Die Tabellen des Programms fehlen: die Tabelle und die Antworttasten " +
               "können nicht gezeigt werden.");

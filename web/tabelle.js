@@ -21,9 +21,11 @@ const Tabelle = (function (grund, laeufe, document) {
   let belegung = [];              // each slot's value, in dialogue order
   let zeilen_tr = [];             // each slot's row
   let kaesten = [];               // each slot's checkboxes, in output order
+  const stelle = new Map();       // a checkbox -> { zeile, spalte }
   let alle = null;                // the full listing of the table, as the program printed it
   let liste = null;               // the listing the switch asks for
   let rechnung = 0;               // the newest change's number
+  let geplant = false;            // its runs are asked for, not yet started
   let dateilauf = null;           // the answer file's run, while it runs
   let zurueck = [];               // steps to take back: { werte, was }, the last one last
   let vor = [];                   // steps taken back, to do again
@@ -55,10 +57,10 @@ const Tabelle = (function (grund, laeufe, document) {
     }
     grund.element(kopf, "th", "cv", "CV").scope = "col";
     grund.element(kopf, "th", "wertzelle", "Wert").scope = "col";
-    const koerper = document.querySelector("#tabelle tbody");
+    const zeilen = document.createDocumentFragment();
     kaesten = [];
     zeilen_tr = tafeln.plaetze.map(function (p, i) {
-      const tr = grund.element(koerper, "tr", "", "");
+      const tr = grund.element(zeilen, "tr", "", "");
       tr.dataset.cv = p.cv;
       const th = grund.element(tr, "th", "", "");
       th.scope = "row";
@@ -72,17 +74,7 @@ const Tabelle = (function (grund, laeufe, document) {
         box.tabIndex = i === 0 && k === 0 ? 0 : -1;
         box.dataset.zeichen = a.zeichen;
         box.setAttribute("aria-label", p.name + ": " + a.name);
-        box.addEventListener("change", function () {
-          const werte = belegung.slice();
-          werte[i] = box.checked ? werte[i] | a.wert : werte[i] & ~a.wert;
-          aendern(werte, p.name + ": " + a.name, "");
-        });
-        box.addEventListener("focus", function () {
-          fokus_setzen(i, k, false);
-        });
-        box.addEventListener("keydown", function (e) {
-          pfeil(e, i, k);
-        });
+        stelle.set(box, { zeile: i, spalte: k });
         grund.element(tr, "td", "", "").appendChild(box);
         return box;
       }));
@@ -90,10 +82,35 @@ const Tabelle = (function (grund, laeufe, document) {
       grund.element(grund.element(tr, "td", "wertzelle", ""), "span", "wert", "");
       return tr;
     });
+    document.querySelector("#tabelle tbody").appendChild(zeilen);
     verlauf_laden();
     const werte = grund.gespeichert("tabelle", null);
     setzen(gueltig(werte) ? werte : werkseinstellung());
   }
+
+  // The checkboxes' events, for all of them at the table's body.
+  const koerper = document.querySelector("#tabelle tbody");
+  koerper.addEventListener("change", function (e) {
+    const s = stelle.get(e.target);
+    if (s) {
+      const a = tafeln.ausgaenge[s.spalte];
+      const werte = belegung.slice();
+      werte[s.zeile] = e.target.checked ? werte[s.zeile] | a.wert : werte[s.zeile] & ~a.wert;
+      aendern(werte, tafeln.plaetze[s.zeile].name + ": " + a.name, "");
+    }
+  });
+  koerper.addEventListener("focusin", function (e) {
+    const s = stelle.get(e.target);
+    if (s) {
+      fokus_setzen(s.zeile, s.spalte, false);
+    }
+  });
+  koerper.addEventListener("keydown", function (e) {
+    const s = stelle.get(e.target);
+    if (s) {
+      pfeil(e, s.zeile, s.spalte);
+    }
+  });
 
   function werkseinstellung() {
     return tafeln.plaetze.map((p) => p.werk);
@@ -239,8 +256,17 @@ const Tabelle = (function (grund, laeufe, document) {
   }
 
   // The full listing for the rows, and for the result the listing the
-  // switch asks for. Only the newest change's runs are shown.
+  // switch asks for. Only the newest change's runs are shown, and changes
+  // made at one go (the kept table, then a link's) start runs once.
   function rechnen() {
+    if (!geplant) {
+      geplant = true;
+      queueMicrotask(rechnen_jetzt);
+    }
+  }
+
+  function rechnen_jetzt() {
+    geplant = false;
     const nr = ++rechnung;
     const nur = nur_abweichende.checked;
     Promise.all([laeufe.rechnen(antworten_fuer(tafeln.liste.alle)),
