@@ -545,6 +545,6 @@ const Laeufe = (function (grund, Tastwerk, window) {
     hinweise_in: hinweise_in,
     Lauf: Lauf,
     rechnen: rechnen,
-    tafeln: tafeln_holen,
+    tafeln_holen: tafeln_holen,
   };
 })(Grund, Tastwerk, window);

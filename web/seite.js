@@ -48,7 +48,6 @@
     ans_ende();
   }
 
-
   // ---- The dialogue's runs -----------------------------------------------------------------
   // quelle: an answer file, or null for typed answers; wiederholen: typed
   // lines to give again ("Zurück").
@@ -530,11 +529,11 @@
   // compiled while the address loses its fragment.
   let tafeln_da;
   if (location.hash.startsWith(link_vorsilbe)) {
-    tafeln_da = laeufe.tafeln();
+    tafeln_da = laeufe.tafeln_holen();
     link_nehmen();
   } else {
     ansicht_zeigen(grund.gespeichert("ansicht", "dialog") === "tabelle" ? "tabelle" : "dialog");
-    tafeln_da = laeufe.tafeln();
+    tafeln_da = laeufe.tafeln_holen();
   }
   // The tables come as the dialogue's run starts: its first lines are drawn
   // before the table is built, unless the table is what is shown.

@@ -10,6 +10,7 @@
 const Tabelle = (function (grund, laeufe, document) {
   const $ = grund.$;
   const meldung = $("tabelle-meldung");
+  const koerper = document.querySelector("#tabelle tbody");
   const hinweise = $("tabelle-hinweise");
   const nur_abweichende = $("nur-abweichende");
   const rueckgaengig_knopf = $("rueckgaengig");
@@ -82,14 +83,13 @@ const Tabelle = (function (grund, laeufe, document) {
       grund.element(grund.element(tr, "td", "wertzelle", ""), "span", "wert", "");
       return tr;
     });
-    document.querySelector("#tabelle tbody").appendChild(zeilen);
+    koerper.appendChild(zeilen);
     verlauf_laden();
     const werte = grund.gespeichert("tabelle", null);
     setzen(gueltig(werte) ? werte : werkseinstellung());
   }
 
   // The checkboxes' events, for all of them at the table's body.
-  const koerper = document.querySelector("#tabelle tbody");
   koerper.addEventListener("change", function (e) {
     const s = stelle.get(e.target);
     if (s) {
