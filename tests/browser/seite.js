@@ -1483,13 +1483,14 @@ async function main() {
       continue;
     }
     let fails, silent = false;
+    const start = Date.now();
     try {
       fails = await runCase(context, c);
     } catch (e) {
       fails = [...(e.fails || []), e.message.split("\n")[0]];
       silent = e instanceof PageSilent;
     }
-    console.log(`${fails.length ? "FAIL" : "ok  "} ${c.name}`);
+    console.log(`${fails.length ? "FAIL" : "ok  "} ${c.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
     for (const f of fails) {
       console.log(`     ${f}`);
     }
