@@ -79,9 +79,16 @@ function policyAndScripts(file) {
 }
 
 // ---- Steps ------------------------------------------------------------------------------
-async function type(page, list) {
+// Answers into the input line, each sent with Enter: put in whole, as a
+// phone's keyboard or a paste puts in text, or key by key where the keys
+// matter (keys: true; in Firefox each key is a round trip to the browser).
+async function type(page, list, { keys = false } = {}) {
   for (const l of list) {
-    await page.keyboard.type(l);
+    if (keys) {
+      await page.keyboard.type(l);
+    } else {
+      await page.fill("#eingabe", l);
+    }
     await page.keyboard.press("Enter");
   }
 }
@@ -394,8 +401,8 @@ const BIG = entries(12 << 20);
 
 // ---- The cases ------------------------------------------------------------------------
 // input: the bytes the Linux program gets; run: what the user does in the
-// page; typed: answers typed one a line after run, which are then the
-// input, the final wait ended by one key or by atEnd; check: more to look
+// page; typed: answers typed one a line after run (key by key with keys),
+// which are then the input, the final wait ended by one key or by atEnd; check: more to look
 // at afterwards. Runs typed in run end with one key at the final wait
 // unless run says otherwise. Each case first waits for the page's first
 // line, unless noRun: no run starts, so the page writes nothing. refused: the console errors and policy
@@ -409,6 +416,7 @@ const CASES = [
              "the input line has no focus");
     },
     typed: WHOLE,
+    keys: true,
     check: async (page, fails, ref) => {
       await page.click("#kopieren");
       const copied = await page.evaluate(() => navigator.clipboard.readText());
@@ -959,17 +967,22 @@ const CASES = [
       await expectTable(page, fails, states[2], values(states[2]), "undone after the reload");
       await page.click("#wiederholen");
       await expectTable(page, fails, states[3], values(states[3]), "redone after the reload");
-      // 60 single changes, all taken back.
+      // 60 single changes, all taken back: clicked from inside the page, as
+      // sixty clicks of the driver would take a while in Firefox.
       let now = states[3];
+      const clicks = [];
       for (let i = 0; i < 60; i++) {
         const slot = (i * 7) % 36, z = OUTPUTS[i % 10];
-        await page.click(box(slot, z));
+        clicks.push(box(slot, z));
         now = Object.assign([...now], { [slot]: now[slot].includes(z) ? now[slot].replace(z, "") : now[slot] + z });
       }
+      await page.evaluate((list) => list.forEach((b) => document.querySelector(b).click()), clicks);
       await expectTable(page, fails, now, values(now), "after 60 changes");
-      for (let i = 0; i < 60; i++) {
-        await page.click("#rueckgaengig");
-      }
+      await page.evaluate(() => {
+        for (let i = 0; i < 60; i++) {
+          document.getElementById("rueckgaengig").click();
+        }
+      });
       await expectTable(page, fails, states[3], values(states[3]), "60 changes taken back");
     },
   },
@@ -1393,7 +1406,7 @@ async function runOn(page, c, fails) {
     await c.run(page, fails);
   }
   if (c.typed) {
-    await type(page, c.typed);
+    await type(page, c.typed, { keys: c.keys });
     await waitPrompt(page);
     await (c.atEnd ? c.atEnd(page, fails) : page.keyboard.press("x"));
   }
