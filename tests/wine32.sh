@@ -3,6 +3,8 @@
 # 32-bit code, so wine's 32-bit loader runs under qemu's user-mode emulation
 # (about a minute per start), in a wine prefix made by wine64.
 #
+#   wine32.sh einrichten      installs what is missing (apt-get), so that
+#                             pruefen can then run beside other work
 #   wine32.sh pruefen BUILD   installs what is missing, makes the prefix
 #                             BUILD/wine32 and runs the sample of cases on
 #                             BUILD/tastwerk_ohne_pause.exe (with the web
@@ -50,6 +52,9 @@ starten() {
 }
 
 case "$1" in
+einrichten)
+  installieren
+  ;;
 pruefen)
   build=$(cd "$2" && pwd)
   installieren
@@ -76,7 +81,7 @@ lauf)
   starten "$prefix" -all "$@"
   ;;
 *)
-  echo "usage: wine32.sh pruefen BUILD | lauf PREFIX EXE [ARG...]" >&2
+  echo "usage: wine32.sh einrichten | pruefen BUILD | lauf PREFIX EXE [ARG...]" >&2
   exit 2
   ;;
 esac

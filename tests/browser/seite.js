@@ -825,6 +825,7 @@ const CASES = [
   },
   {
     name: "CV lines read in other forms: no blank after CV and any case, rows copied from the result table, a saved transcript with a hint on a value above 255; singular and plural",
+    only: "chromium",  // the page's own reading and wording: no engine decides them
     run: async (page, fails) => {
       await tableView(page);
       const take = async (text, what, assign, message) => {
@@ -988,6 +989,7 @@ const CASES = [
   },
   {
     name: "answer files in the table view that do not run through: the table stays, the message says why, the file's hints below",
+    only: "chromium",  // the page's own reading and wording: no engine decides them
     run: async (page, fails) => {
       await tableView(page);
       await clickTo(page, FACTORY, ELSEWHERE);
