@@ -166,8 +166,9 @@ class Tmux:
         while time.monotonic() < frist:
             if self.schirm().endswith(ende + "\n") and self.liest():
                 return
-            if self.status_da() is not None:
-                raise Haenger(f"the program ended before the screen ended with {ende!r}")
+            status = self.status_da()
+            if status is not None:
+                raise Haenger(f"the program ended (status {status}) before the screen ended with {ende!r}")
             time.sleep(0.2)
         raise Haenger(f"hung: the screen did not end with {ende!r} within {sekunden} s")
 
