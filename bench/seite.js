@@ -34,6 +34,9 @@ const { chromium } = require(path.join(__dirname, "../tests/browser/node_modules
 const [web = "build-web", linux = "build/tastwerk_ohne_pause", browserPath = "/usr/bin/chromium"] =
   process.argv.slice(2);
 const RUNS = 7;
+// A link's opening varies by tens of milliseconds from one to the next on a
+// busy machine: enough of them for a median that holds still.
+const LINK_RUNS = 21;
 const MIB = 1 << 20;
 
 // The same answer file as bench/lesen.py: all outputs named over and over
@@ -298,7 +301,7 @@ function watchLink(values) {
 
 async function linkTimes(browser, url) {
   const times = [];
-  for (let i = 0; i < RUNS; i++) {
+  for (let i = 0; i < LINK_RUNS; i++) {
     const context = await browser.newContext();  // a first visit each time
     await context.addInitScript(watchLink, LINK);
     const page = await context.newPage();

@@ -7,7 +7,12 @@
 Module['instantiateWasm'] = function(importe, fertig) {
   var ablage = Module['ablage'] || {};
   if (!ablage['modul']) {
-    ablage['modul'] = WebAssembly.compile(tryParseAsDataURI(wasmBinaryFile));
+    // The browser's own base64 decoder where it has one: emscripten's
+    // goes byte by byte in script, milliseconds before the compile starts.
+    var bytes = Uint8Array.fromBase64 && isDataURI(wasmBinaryFile)
+      ? Uint8Array.fromBase64(wasmBinaryFile.slice(dataURIPrefix.length))
+      : tryParseAsDataURI(wasmBinaryFile);
+    ablage['modul'] = WebAssembly.compile(bytes);
   }
   ablage['modul'].then(function(modul) {
     return WebAssembly.instantiate(modul, importe).then(function(instanz) {
