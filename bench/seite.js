@@ -218,21 +218,27 @@ function clickOnce(i) {
   });
 }
 
-async function clickTimes(context, url) {
+// In the table view of a fresh page: inPage(i) runs in the page count
+// times after warm-up runs that warm up the page's code; their times.
+async function timesInTable(context, url, inPage, count, warmUp, pauseMs) {
   const page = await context.newPage();
   await page.goto(url);
   await page.click("#ansicht-tabelle");
-  await page.waitForSelector("#tabelle tbody tr[data-cv] .wert");
+  await page.waitForSelector("#tabelle tbody tr[data-cv] .wert:not(:empty)");
   const times = [];
-  for (let i = 0; i < CLICKS + 5; i++) {
-    const t = await page.evaluate(clickOnce, i);
-    if (i >= 5) {  // the first few warm up the page's code
+  for (let i = 0; i < count + warmUp; i++) {
+    const t = await page.evaluate(inPage, i);
+    if (i >= warmUp) {
       times.push(t);
     }
-    await page.waitForTimeout(20);
+    await page.waitForTimeout(pauseMs);
   }
   await page.close();
   return times;
+}
+
+function clickTimes(context, url) {
+  return timesInTable(context, url, clickOnce, CLICKS, 5, 20);
 }
 
 // ---- Undo and links ---------------------------------------------------------------------
@@ -268,20 +274,8 @@ function undoOnce() {
   });
 }
 
-async function undoTimes(context, url) {
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.click("#ansicht-tabelle");
-  await page.waitForSelector("#tabelle tbody tr[data-cv] .wert:not(:empty)");
-  const times = [];
-  for (let i = 0; i < UNDOS + 3; i++) {
-    const t = await page.evaluate(undoOnce);
-    if (i >= 3) {
-      times.push(t);
-    }
-  }
-  await page.close();
-  return times;
+function undoTimes(context, url) {
+  return timesInTable(context, url, undoOnce, UNDOS, 3, 0);
 }
 
 // A link's table: a few outputs on a few keys.

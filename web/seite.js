@@ -15,7 +15,7 @@
   const datei = $("datei");
   const reiter = { dialog: $("ansicht-dialog"), tabelle: $("ansicht-tabelle") };
   const felder = { dialog: $("dialog"), tabelle: $("tabellenansicht") };
-  const link_vorsilbe = "#tabelle=";
+  const link_vorsilbe = "#" + tabelle.link_vorsilbe;
   let tafeln = null;        // the program's slot and output tables, once they are there
   let dialoglauf = null;    // the dialogue's current run
   let ansicht = "dialog";   // the view shown
@@ -283,22 +283,18 @@
     return n === 1 ? "1 CV-Zeile" : n + " CV-Zeilen";
   }
 
-  // The CVs of the view's values that no CV can hold, named in a message.
-  function ueber_255(werte) {
+  // The CVs of the view's listing whose values no CV can hold, named in a
+  // message (a value above 255 always differs from the factory value, so
+  // either listing names them all).
+  function ueber_255() {
+    const liste = aktuelle_liste();
+    const werte = liste ? liste.zeilen.filter((z) => z.wert > 255) : [];
     if (werte.length === 0) {
       return "";
     }
     return " Achtung, über 255 und so nicht in den Decoder zu schreiben: " +
       werte.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
       ". Nennen Sie für diese Tasten andere Ausgänge.";
-  }
-
-  function zu_grosse_werte() {
-    if (ansicht === "tabelle") {
-      return tabelle.ueber_255();
-    }
-    const liste = dialoglauf ? dialoglauf.ergebnis() : null;
-    return liste ? liste.zeilen.filter((z) => z.wert > 255) : [];
   }
 
   // The clipboard, or where its interface is missing (a page served over
@@ -319,7 +315,7 @@
       return;
     }
     const kopiert = await in_zwischenablage(zeilen.join("\n") + "\n");
-    meldung.textContent = kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + ueber_255(zu_grosse_werte())
+    meldung.textContent = kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + ueber_255()
       : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.";
   });
 
@@ -378,7 +374,7 @@
       return;
     }
     grund.herunterladen("tastwerk-antworten.txt", zeilen.join("\r\n") + "\r\n");
-    const zu_gross = ueber_255(zu_grosse_werte());
+    const zu_gross = ueber_255();
     meldung.textContent = zu_gross ? "Antworten gespeichert." + zu_gross : "";
   });
 

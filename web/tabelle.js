@@ -223,6 +223,10 @@ const Tabelle = (function (grund, laeufe, document) {
       zurueck: zurueck.slice(-schritte_gespeichert),
       vor: vor.slice(-schritte_gespeichert),
     });
+    verlauf_knoepfe();
+  }
+
+  function verlauf_knoepfe() {
     rueckgaengig_knopf.disabled = zurueck.length === 0;
     wiederholen_knopf.disabled = vor.length === 0;
   }
@@ -233,8 +237,7 @@ const Tabelle = (function (grund, laeufe, document) {
       typeof x.was === "string").map((x) => ({ werte: x.werte, was: x.was })) : []);
     zurueck = v ? schritte(v.zurueck) : [];
     vor = v ? schritte(v.vor) : [];
-    rueckgaengig_knopf.disabled = zurueck.length === 0;
-    wiederholen_knopf.disabled = vor.length === 0;
+    verlauf_knoepfe();
   }
 
   // ---- Runs of the program ------------------------------------------------------------
@@ -326,11 +329,6 @@ const Tabelle = (function (grund, laeufe, document) {
     }
     folgezeile.cells[0].textContent = p.name + ": " + wert + " passt in keine CV (höchstens 255), " +
       "diese Ausgänge sind für eine Taste zu viele. Nennen Sie dafür andere Ausgänge.";
-  }
-
-  // The CVs whose value in the table's listing is above 255.
-  function ueber_255() {
-    return alle ? alle.zeilen.filter((z) => z.wert > 255) : [];
   }
 
   // ---- Buttons -------------------------------------------------------------------------------
@@ -496,9 +494,9 @@ const Tabelle = (function (grund, laeufe, document) {
     laden: laden,
     rueckgaengig: rueckgaengig,
     wiederholen: wiederholen,
+    link_vorsilbe: link_vorsilbe,
     link: link,
     link_lesen: link_lesen,
-    ueber_255: ueber_255,
     // The assignment as the program handed it over after a run of the
     // dialogue, and the listing it was asked for (true: the deviations).
     uebernehmen: function (werte, abweichende) {
