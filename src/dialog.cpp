@@ -15,7 +15,7 @@
 // then the instructions, before the first prompt. The legend's list of
 // characters comes from the output character table.
 static const char* const legende[] = {
-    "Tastwerk fuer ESU Decoder",
+    kopfzeile,
     "===========================================",
     "",
     "Dieses Programm gibt Ihnen die notwendigen CV Werte",
@@ -120,11 +120,12 @@ static void wertzeile(const Platz& p)
 {
     long zahl = *p.ziel;
     char text[96];
-    std::snprintf(text, sizeof text, "In CV %d den Wert %ld", p.cv, zahl);
+    std::snprintf(text, sizeof text, "%s%d%s%ld", wertzeile_vor, p.cv, wertzeile_mitte, zahl);
     zeile(text);
-    if (zahl > 255) {
+    if (zahl > cv_hoechstens) {
         std::snprintf(text, sizeof text, "tastwerk: Hinweis: CV %d erhaelt den Wert %ld; "
-                                         "eine CV fasst nur 0 bis 255.", p.cv, zahl);
+                                         "eine CV fasst nur 0 bis %ld.", p.cv, zahl,
+                      static_cast<long>(cv_hoechstens));
         meldung(text);
     }
 }
@@ -142,7 +143,7 @@ static void auflistung()
     zeile("");
     if (!liste)
         return;
-    zeile("Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:");
+    zeile(liste_kopf);
     zeile("");
 
     // The dialogue asks in key order, the listing runs in CV order.

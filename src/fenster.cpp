@@ -107,8 +107,12 @@ const char* tafeln_json(char* ziel, std::size_t platz)
     // The questions by the line the program waits after, and their answers.
     anhaengen(j, "],\"weiter\":{\"frage\":\"%s\",\"ja\":\"%s\",\"nein\":\"%s\"}", frage_weiter,
               antwort_ja, antwort_nein);
-    anhaengen(j, ",\"liste\":{\"frage\":\"%s\",\"alle\":\"%s\",\"abweichende\":\"%s\",\"keine\":\"%s\"}}",
-              frage_liste[1], antwort_alle, antwort_abweichende, antwort_nein);
+    anhaengen(j, ",\"liste\":{\"frage\":\"%s\",\"alle\":\"%s\",\"abweichende\":\"%s\",\"keine\":\"%s\",\"kopf\":\"%s\"}",
+              frage_liste[1], antwort_alle, antwort_abweichende, antwort_nein, liste_kopf);
+    // The listing's value line, the most a CV holds, and the banner that
+    // opens every transcript.
+    anhaengen(j, ",\"wertzeile\":{\"vor\":\"%s\",\"mitte\":\"%s\"},\"cv_hoechstens\":%ld,\"kopf\":\"%s\"}",
+              wertzeile_vor, wertzeile_mitte, static_cast<long>(cv_hoechstens), kopfzeile);
     return j.zu_klein ? nullptr : ziel;
 }
 

@@ -69,6 +69,12 @@ const Ausgang ausgaenge[anzahl_ausgaenge] = {
     {'5', 64, "Aux 5"}, {'6', 128, "Aux 6"}, {'7', 256, "Aux 7"}, {'8', 512, "Aux 8"},
 };
 
+// ---- The banner: the introduction's first line --------------------------------------
+const char kopfzeile[] = "Tastwerk fuer ESU Decoder";
+
+// ---- The listing's first line ------------------------------------------------------------
+const char liste_kopf[] = "Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:";
+
 // ---- Questions -----------------------------------------------------------------------
 const char frage_weiter[] = "Wollen Sie weitere Funktionstasten belegen (j/n)?";
 const char* const frage_liste[2] = {

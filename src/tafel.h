@@ -72,4 +72,15 @@ constexpr char antwort_nein[] = "n";
 constexpr char antwort_alle[] = "a";
 constexpr char antwort_abweichende[] = "w";
 
+// ---- The listing's value line and the program's banner --------------------------------
+// A value line is wertzeile_vor, the CV, wertzeile_mitte and the value. A
+// CV holds one byte; a larger value is listed all the same, with a hint.
+// Named here, so that the page reads the listing and the program's own
+// transcript by the program's texts rather than copies of them.
+constexpr char wertzeile_vor[] = "In CV ";
+constexpr char wertzeile_mitte[] = " den Wert ";
+constexpr std::int32_t cv_hoechstens = 255;
+extern const char kopfzeile[];
+extern const char liste_kopf[];  // the line above the value lines
+
 #endif

@@ -38,10 +38,16 @@ static std::string schreiben(std::size_t platz, bool& geschrieben)
     return json ? std::string(json) : std::string();
 }
 
-int main()
+// With the argument "drucken" it prints the tables instead, for the tests of
+// the page's table model, which run in node without the page's program.
+int main(int argc, char** argv)
 {
     bool ok = false;
     const std::string ganz = schreiben(16384, ok);
+    if (argc > 1 && std::strcmp(argv[1], "drucken") == 0) {
+        std::printf("%s\n", ganz.c_str());
+        return ok ? 0 : 1;
+    }
     pruefen(ok, "16384 bytes: no text");
     pruefen(ganz.rfind("{\"plaetze\":[{\"name\":\"F0 vorwaerts\",\"kurz\":\"F0 \\u2192\",\"frage\":"
                        "\"Welche Funktionen sollen mit F0 vorwaerts geschaltet werden?\",\"block\":1,"
@@ -55,7 +61,10 @@ int main()
         "{\"zeichen\":\"8\",\"wert\":512,\"name\":\"Aux 8\"}],"
         "\"weiter\":{\"frage\":\"Wollen Sie weitere Funktionstasten belegen (j/n)?\",\"ja\":\"j\",\"nein\":\"n\"},"
         "\"liste\":{\"frage\":\"die von der Werkseinstellung abweichen (w) ?\",\"alle\":\"a\","
-        "\"abweichende\":\"w\",\"keine\":\"n\"}}";
+        "\"abweichende\":\"w\",\"keine\":\"n\","
+        "\"kopf\":\"Sie muessen nachfolgende Werte in die angegebenen CVs schreiben:\"},"
+        "\"wertzeile\":{\"vor\":\"In CV \",\"mitte\":\" den Wert \"},\"cv_hoechstens\":255,"
+        "\"kopf\":\"Tastwerk fuer ESU Decoder\"}";
     pruefen(ganz.size() > ende.size() && ganz.compare(ganz.size() - ende.size(), ende.size(), ende) == 0,
             "the last output and the end: " + ganz.substr(ganz.size() > 60 ? ganz.size() - 60 : 0));
 
