@@ -3,8 +3,9 @@
 // page keeps in the browser, work done once per frame, and files saved.
 // The page's script comes in parts, each a classic script that hands out
 // one object and takes what it needs as arguments, loaded in this order:
-// grund.js (this), laeufe.js (runs of the program), tabelle.js (the table
-// view), seite.js (the page, the only part that knows the current run).
+// grund.js (this), belegung.js (the table's model, without the page),
+// laeufe.js (runs of the program), tabelle.js (the table view), seite.js
+// (the page, the only part that knows the current run).
 // A part uses only the parts before it.
 "use strict";
 const Grund = (function (document, window) {
@@ -26,8 +27,20 @@ const Grund = (function (document, window) {
     return e;
   }
 
+  // A message's element brought into view, if it is not, without moving
+  // the page more than that: it answers what the user just did.
+  function zeigen(e) {
+    const r = e.getBoundingClientRect();
+    if (r.top < 0 || r.bottom > window.innerHeight) {
+      e.scrollIntoView({ block: "nearest" });
+    }
+  }
+
   // ---- Stored state -------------------------------------------------------------------
-  // Private mode or a full storage: the page works on, it only forgets.
+  // Private mode, storage switched off, or a full storage: the page works
+  // on, it only forgets. gespeichert and speichern keep small settings
+  // (the view); a store (ablage) is what the parts that keep more are
+  // given: texts by name, which says whether a write was taken.
   function gespeichert(name, vorgabe) {
     try {
       const wert = window.localStorage.getItem(speicher_vorsilbe + name);
@@ -42,6 +55,37 @@ const Grund = (function (document, window) {
     } catch (e) {
       // nothing to do: see above
     }
+  }
+
+  // A store over one of the browser's storages: localStorage, shared by the
+  // page's tabs and kept, or sessionStorage, the tab's own, kept over a
+  // reload and Back. Reading may throw (storage switched off); a write
+  // that the browser refuses (full) throws too, and the caller says so.
+  function ablage(art) {
+    const speicher = function () {
+      return window[art];
+    };
+    return {
+      lesen: function (name) {
+        return speicher().getItem(speicher_vorsilbe + name);
+      },
+      schreiben: function (name, text) {
+        speicher().setItem(speicher_vorsilbe + name, text);
+        return true;
+      },
+      entfernen: function (name) {
+        speicher().removeItem(speicher_vorsilbe + name);
+      },
+    };
+  }
+
+  // f(name) when another tab of the page changed what is kept under name.
+  function beobachten(f) {
+    window.addEventListener("storage", function (e) {
+      if (e.key === null || e.key.startsWith(speicher_vorsilbe)) {
+        f(e.key === null ? null : e.key.slice(speicher_vorsilbe.length));
+      }
+    });
   }
 
   // ---- Once per frame -----------------------------------------------------------------
@@ -74,8 +118,12 @@ const Grund = (function (document, window) {
   return {
     $: $,
     element: element,
+    zeigen: zeigen,
     gespeichert: gespeichert,
     speichern: speichern,
+    ablage: ablage("localStorage"),
+    sitzung: ablage("sessionStorage"),
+    beobachten: beobachten,
     einmal_je_bild: einmal_je_bild,
     herunterladen: herunterladen,
   };

@@ -19,6 +19,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
   const kanal = new MessageChannel();
   const nach_zug = [];               // what waits for the browser's turn to end
   let tafeln = null;                 // the program's tables; false if it could not give them
+  let wertzeile = null;              // a listing's value line, by the program's texts
   let gestartet = false;             // an instance has been asked for, which will read them
   let tafeln_melden = null;          // settles the promise of the tables
   let tafeln_abgelehnt = null;
@@ -69,6 +70,10 @@ const Laeufe = (function (grund, Tastwerk, window) {
     } catch (e) {
       tafeln = false;
     }
+    if (tafeln) {
+      const wort = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+      wertzeile = new RegExp("^" + wort(tafeln.wertzeile.vor) + "(\\d+)" + wort(tafeln.wertzeile.mitte) + "(-?\\d+)$");
+    }
     tafeln_melden(tafeln || null);
   }
 
@@ -104,11 +109,11 @@ const Laeufe = (function (grund, Tastwerk, window) {
           this.beantwortet = true;
           this.geaendert = true;
         }
-        if (this.liste === null && /^Sie muessen nachfolgende Werte/.test(z)) {
+        if (this.liste === null && z === tafeln.liste.kopf) {
           this.liste = [];
           this.geaendert = true;
         }
-        const m = /^In CV (\d+) den Wert (-?\d+)$/.exec(z);
+        const m = wertzeile.exec(z);
         if (m && this.liste !== null) {
           this.liste.push({ cv: Number(m[1]), wert: Number(m[2]) });
           this.geaendert = true;
@@ -219,6 +224,9 @@ const Laeufe = (function (grund, Tastwerk, window) {
     getippt() {
       return this.zeilen.slice();
     }
+    anzahl_getippt() {
+      return this.zeilen.length;
+    }
     beantwortet() {
       return this.mitleser.beantwortet;
     }
@@ -250,6 +258,11 @@ const Laeufe = (function (grund, Tastwerk, window) {
         return "liste";
       }
       return tafeln.plaetze.some((p) => p.frage === z) ? "platz" : null;
+    }
+    // The slot whose prompt the program waits at: its number in dialogue
+    // order, or -1.
+    gefragter_platz() {
+      return this.frage() === "platz" ? tafeln.plaetze.findIndex((p) => p.frage === this.mitleser.letzte) : -1;
     }
 
     pausieren(ms, weiter) {
@@ -500,6 +513,22 @@ const Laeufe = (function (grund, Tastwerk, window) {
     return tafeln_da;
   }
 
+  // ---- The program's transcript -------------------------------------------------------
+  // True if a file is a transcript the page saved (or the program wrote):
+  // its first line is the program's banner. Such a file read as answers
+  // would give nonsense; the page takes its listing instead, or refuses it.
+  async function ist_mitschrift(quelle) {
+    if (!tafeln) {
+      return false;
+    }
+    try {
+      const anfang = await quelle.slice(0, tafeln.kopf.length + 8).text();
+      return anfang.replace(/^\ufeff/, "").split(/\r?\n/)[0] === tafeln.kopf;
+    } catch (e) {
+      return false;
+    }
+  }
+
   // ---- Words on a run -----------------------------------------------------------------
   const ohne_wasm = "Diese Seite braucht einen Browser mit WebAssembly: " +
     "Chrome oder Edge ab 97, Firefox ab 102, Safari ab 16.";
@@ -545,6 +574,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
     hinweise_in: hinweise_in,
     Lauf: Lauf,
     rechnen: rechnen,
+    ist_mitschrift: ist_mitschrift,
     tafeln_holen: tafeln_holen,
   };
 })(Grund, Tastwerk, window);

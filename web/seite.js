@@ -4,13 +4,15 @@
 // unseen (tabelle.js). Below both, the result: the last listing as a table.
 // This part holds the transcript, the dialogue with its answer keys, the
 // result, the files, links and the views, and is the only part that knows
-// the dialogue's current run.
+// the dialogue's current run. It asks a run only through its methods, and
+// says the table's messages only through the table.
 "use strict";
-(function (grund, laeufe, tabelle, window, document) {
+(function (grund, belegung, laeufe, tabelle, window, document) {
   const $ = grund.$;
   const ausgabe = $("ausgabe");
   const status = $("status");
   const meldung = $("meldung");
+  const dialog_meldung = $("dialog-meldung");
   const eingabe = $("eingabe");
   const datei = $("datei");
   const reiter = { dialog: $("ansicht-dialog"), tabelle: $("ansicht-tabelle") };
@@ -19,8 +21,22 @@
   let tafeln = null;        // the program's slot and output tables, once they are there
   let dialoglauf = null;    // the dialogue's current run
   let ansicht = "dialog";   // the view shown
-  let tasten = [];          // the answer keys: { knopf, fragen }
-  let link_text = null;     // a link's table, taken from the address, until the table is there
+  let tasten = [];          // the answer keys: { knopf, fragen, zeichen }
+  let link_roh = null;      // a link's fragment, taken from the address, until the table is there
+  let vorige = null;        // the typed lines before "Neu beginnen", to take it back once
+  let programm_fehlt = null;  // why the program cannot run here, if it cannot
+
+  // ---- Messages -------------------------------------------------------------------------
+  // In view of the control that asked: the page's buttons below the result
+  // have their line under them, the dialogue's buttons theirs.
+  function melden(feld, text, fehler) {
+    feld.className = fehler ? "fehler" : "";
+    feld.textContent = text;
+    if (text) {
+      grund.zeigen(feld);
+    }
+  }
+  const unten_melden = (text, fehler) => melden(meldung, text, fehler);
 
   // ---- Transcript -------------------------------------------------------------------
   // Standard output as text nodes; a typed line (class eingabe) and a line
@@ -50,15 +66,19 @@
 
   // ---- The dialogue's runs -----------------------------------------------------------------
   // quelle: an answer file, or null for typed answers; wiederholen: typed
-  // lines to give again ("Zurück").
+  // lines to give again ("Zurück", a reload).
   function starten(quelle, wiederholen) {
+    if (programm_fehlt) {
+      return;
+    }
     if (dialoglauf) {
       dialoglauf.aufgeben();
     }
     ausgabe.replaceChildren();
     status.textContent = "";
     status.className = "";
-    meldung.textContent = "";
+    melden(meldung, "");
+    melden(dialog_meldung, "");
     eingabe.value = "";
     dialoglauf = new laeufe.Lauf(quelle, {
       wiederholen: wiederholen,
@@ -69,7 +89,7 @@
           ans_ende();
         },
         liste: ergebnis_melden,
-        stand: knoepfe_stellen,
+        stand: stand_melden,
         taste: function () {
           eingabe.value = "";
         },
@@ -80,21 +100,69 @@
         },
       }),
     });
+    dialog_merken();
     ergebnis_melden();
     knoepfe_stellen();
     eingabe.focus();
   }
 
-  // Which buttons and answer keys the dialogue's state allows.
+  // ---- The dialogue kept with the tab ---------------------------------------------------------
+  // A typed dialogue's lines stay with the tab (sessionStorage), so that a
+  // reload or Back and forth brings it back where it stood, its lines given
+  // again without the pauses as "Zurück" does. A run from a file keeps
+  // nothing. Written once per frame, however many lines a paste sends.
+  const dialog_merken = grund.einmal_je_bild(function () {
+    const l = dialoglauf;
+    try {
+      if (l && l.tastatur && l.anzahl_getippt() > 0) {
+        grund.sitzung.schreiben("dialog", JSON.stringify(l.getippt()));
+      } else {
+        grund.sitzung.entfernen("dialog");
+      }
+    } catch (e) {
+      // a tab whose storage refuses: the dialogue is not kept over a reload
+    }
+  });
+
+  function dialog_gemerkt() {
+    try {
+      const z = JSON.parse(grund.sitzung.lesen("dialog"));
+      return Array.isArray(z) && z.length > 0 && z.every((x) => typeof x === "string") ? z : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // What the dialogue's state allows, after each change of it: once per
+  // frame, however many lines a paste sends.
+  const stand_melden = grund.einmal_je_bild(function () {
+    knoepfe_stellen();
+    dialog_merken();
+  });
+
+  // Which buttons and answer keys the dialogue's state allows. A control
+  // that hides or goes off while it has the focus hands the focus on: to
+  // the first answer key shown (the next question's), else to the input
+  // line while the run waits for lines, else to "Neu beginnen".
   function knoepfe_stellen() {
     const l = dialoglauf;
-    $("zurueck").disabled = !l || !l.tastatur || l.getippt().length === 0;
+    const vorher = document.activeElement;
+    $("zurueck").disabled = !l || !l.tastatur || l.anzahl_getippt() === 0;
     $("zurueck").hidden = !!l && !l.tastatur;
+    $("neu-rueckgaengig").hidden = vorige === null;
     $("in-tabelle").disabled = !l || !l.beantwortet() || !l.plaetze || !tafeln;
     $("antworten-speichern").hidden = ansicht === "dialog" && !!l && !l.tastatur;
     const frage = l && l.tastatur ? l.frage() : null;
+    const platz = frage === "platz" ? l.gefragter_platz() : -1;
     for (const t of tasten) {
       t.knopf.hidden = !t.fragen.includes(frage);
+      if (t.zeichen === "werk" && platz >= 0) {
+        t.knopf.querySelector(".zeichen").textContent = belegung.platz_antwort(tafeln, tafeln.plaetze[platz].werk);
+      }
+    }
+    if (vorher && vorher !== document.body && (vorher.hidden || vorher.disabled) && felder.dialog.contains(vorher)) {
+      const naechste = tasten.find((t) => !t.knopf.hidden);
+      (naechste ? naechste.knopf : l && !l.fertig && l.tastatur ? eingabe : $("neu")).focus();
     }
   }
 
@@ -102,6 +170,15 @@
   function taste_gedrueckt() {
     eingabe.value = "";
     dialoglauf.taste_gedrueckt();
+  }
+
+  // A line typed in the new run after "Neu beginnen": no way back then.
+  function getippt(text) {
+    if (vorige !== null) {
+      vorige = null;
+      melden(dialog_meldung, "");
+    }
+    dialoglauf.zeile(text);
   }
 
   $("zeile").addEventListener("submit", function (e) {
@@ -113,14 +190,16 @@
       taste_gedrueckt();
       return;
     }
-    dialoglauf.zeile(eingabe.value);
+    getippt(eingabe.value);
     eingabe.value = "";
     eingabe.focus();
   });
 
   // Several lines pasted at once are sent as typed lines; what follows
-  // the last line end stays in the input line. At the final wait a paste
-  // ends the wait like a key, and nothing of it is typed.
+  // the last line end stays in the input line, and a selection is
+  // replaced by the paste. At the final wait a paste ends the wait like a
+  // key, and nothing of it is typed. Each line costs the same, however
+  // many came before it.
   eingabe.addEventListener("paste", function (e) {
     if (dialoglauf && dialoglauf.wartet()) {
       e.preventDefault();
@@ -137,7 +216,7 @@
     const zeilen = ganz.split(/\r\n|\r|\n/);
     eingabe.value = zeilen.pop();
     for (const z of zeilen) {
-      dialoglauf.zeile(z);
+      getippt(z);
     }
   });
 
@@ -165,8 +244,11 @@
   // (the question comes from the run, by the program's own texts). An
   // output's key adds its character to the input line; the end mark and
   // the answers to a question send the line with it; at the final wait a
-  // key ends it. The focus stays where it was, so that a phone's keyboard
-  // does not come up.
+  // key ends it. "wie Werk" sends the slot's factory answer, which it
+  // shows; "Rest wie Werk" answers the block's remaining slots so and
+  // declines the blocks after it, so that the listing question comes next.
+  // The focus stays where it was, so that a phone's keyboard does not come
+  // up.
   function antworttasten_bauen() {
     const feld = $("antworttasten");
     const liste = tafeln.ausgaenge.map((a) => [a.zeichen, a.name, ["platz"], false]);
@@ -175,13 +257,16 @@
       [tafeln.liste.alle, "alle", ["liste"], true],
       [tafeln.liste.abweichende, "abweichende", ["liste"], true],
       [tafeln.weiter.nein, "nein", ["weiter", "liste"], true],
-      ["", "Taste drücken", ["taste"], true]);
+      ["", "Taste drücken", ["taste"], true],
+      ["werk", "wie Werk", ["platz"], true],
+      ["rest", "Rest wie Werk", ["platz"], true]);
     tasten = liste.map(function ([zeichen, name, fragen, senden]) {
-      const b = grund.element(feld, "button", "antworttaste", "");
+      const eigen = zeichen === "werk" || zeichen === "rest";
+      const b = grund.element(feld, "button", eigen ? "antworttaste breit" : "antworttaste", "");
       b.type = "button";
       b.dataset.zeichen = zeichen;
-      if (zeichen) {
-        grund.element(b, "span", "zeichen", zeichen);
+      if (zeichen && zeichen !== "rest") {
+        grund.element(b, "span", "zeichen", eigen ? "" : zeichen);
         b.appendChild(document.createTextNode(" "));
       }
       grund.element(b, "span", "name", name);
@@ -193,42 +278,102 @@
           taste_gedrueckt();
           return;
         }
+        if (eigen) {
+          werk_antworten(zeichen === "rest");
+          return;
+        }
         const text = eingabe.value + (eingabe.value && !/\s$/.test(eingabe.value) ? " " : "") + zeichen;
         if (senden) {
           eingabe.value = "";
-          dialoglauf.zeile(text);
+          getippt(text);
         } else {
           eingabe.value = text + " ";
         }
       });
-      return { knopf: b, fragen: fragen };
+      return { knopf: b, fragen: fragen, zeichen: zeichen };
     });
   }
 
+  // The factory answer for the slot asked, or (rest) for it and every slot
+  // after it in its block, then "no" to the next block if there is one.
+  function werk_antworten(rest) {
+    const i = dialoglauf.gefragter_platz();
+    if (i < 0) {
+      return;
+    }
+    const block = tafeln.plaetze[i].block;
+    const zeilen = [];
+    for (let k = i; k < tafeln.plaetze.length && (k === i || (rest && tafeln.plaetze[k].block === block)); k++) {
+      zeilen.push(belegung.platz_antwort(tafeln, tafeln.plaetze[k].werk));
+    }
+    if (rest && tafeln.plaetze.some((p) => p.block > block)) {
+      zeilen.push(tafeln.weiter.nein);
+    }
+    eingabe.value = "";
+    for (const z of zeilen) {
+      getippt(z);
+    }
+  }
+
   // ---- Dialogue buttons ---------------------------------------------------------------------
+  // "Neu beginnen" can be taken back once, until a line is typed in the new
+  // run: its "Rückgängig", or Ctrl+Z in the dialogue view outside a text.
   $("neu").addEventListener("click", function () {
-    starten(null);
+    neu_beginnen();
   });
+
+  function neu_beginnen() {
+    if (programm_fehlt) {
+      melden(dialog_meldung, programm_fehlt, true);
+      return;
+    }
+    const l = dialoglauf;
+    vorige = l && l.tastatur && l.anzahl_getippt() > 0 ? l.getippt() : null;
+    starten(null);
+    if (vorige) {
+      melden(dialog_meldung, "Neu begonnen. Rückgängig holt die " + belegung.zeilen_wort(vorige.length) +
+             " des vorigen Dialogs zurück.");
+    }
+  }
+
+  function neu_zuruecknehmen() {
+    if (vorige === null) {
+      return false;
+    }
+    const zeilen = vorige;
+    vorige = null;
+    starten(null, zeilen);
+    melden(dialog_meldung, "Neu beginnen zurückgenommen: " + belegung.zeilen_wort(zeilen.length) + " wieder eingegeben.");
+    return true;
+  }
+  $("neu-rueckgaengig").addEventListener("click", neu_zuruecknehmen);
 
   // The last typed line taken back: a fresh run gets the others again.
   $("zurueck").addEventListener("click", function () {
-    if (dialoglauf && dialoglauf.tastatur && dialoglauf.getippt().length > 0) {
+    if (dialoglauf && dialoglauf.tastatur && dialoglauf.anzahl_getippt() > 0) {
+      vorige = null;
       starten(null, dialoglauf.getippt().slice(0, -1));
     }
   });
 
   // The dialogue's assignment, as the program handed it over, into the
-  // table, with the listing it asked for.
+  // table, with the listing it asked for. The focus goes to the table's
+  // grid, where the user goes on.
   $("in-tabelle").addEventListener("click", function () {
     if (dialoglauf && dialoglauf.beantwortet() && dialoglauf.plaetze) {
       tabelle.uebernehmen(dialoglauf.plaetze, dialoglauf.abweichende);
       ansicht_zeigen("tabelle");
+      tabelle.fokus();
     }
   });
 
   // ---- The result ------------------------------------------------------------------------------
   // The last listing of the view shown: the dialogue's run, or the table's.
-  // Where both views have one, it says whose it is.
+  // Where both views have one, it says whose it is. Its rows are kept and
+  // written only where they changed.
+  let ergebnis_rows = new Map();  // cv -> { tr, wert, name, zelle, gezeigt }
+  let ergebnis_koerper = null;
+
   function aktuelle_liste() {
     if (ansicht === "tabelle") {
       return tabelle.liste();
@@ -240,32 +385,71 @@
     const inhalt = $("ergebnis-inhalt");
     const liste = aktuelle_liste();
     const beide = !!tabelle.liste() && !!dialoglauf && !!dialoglauf.ergebnis();
-    $("ergebnis-quelle").textContent = !beide ? ""
-      : ansicht === "tabelle" ? "Die Auflistung der Tabelle." : "Die Auflistung des Dialogs.";
-    inhalt.replaceChildren();
+    const quelle = !beide ? "" : ansicht === "tabelle" ? "Die Auflistung der Tabelle." : "Die Auflistung des Dialogs.";
+    if ($("ergebnis-quelle").textContent !== quelle) {
+      $("ergebnis-quelle").textContent = quelle;
+    }
     if (!liste || liste.zeilen.length === 0) {
-      grund.element(inhalt, "p", "leer", liste
-        ? "Keine CV weicht von der Werkseinstellung ab." : "Keine Auflistung.");
+      const text = liste ? "Keine CV weicht von der Werkseinstellung ab." : "Keine Auflistung.";
+      const p = inhalt.querySelector("p.leer");
+      if (!p || p.textContent !== text) {
+        inhalt.replaceChildren();
+        ergebnis_rows = new Map();
+        ergebnis_koerper = null;
+        grund.element(inhalt, "p", "leer", text);
+      }
       return;
     }
-    const t = grund.element(inhalt, "table", "", "");
-    const kopf = grund.element(grund.element(t, "thead", "", ""), "tr", "", "");
-    for (const name of ["CV", "Wert", "Taste oder Zustand und Richtung"]) {
-      grund.element(kopf, "th", "", name).scope = "col";
+    if (!ergebnis_koerper) {
+      inhalt.replaceChildren();
+      const t = grund.element(inhalt, "table", "", "");
+      const kopf = grund.element(grund.element(t, "thead", "", ""), "tr", "", "");
+      for (const name of ["CV", "Wert", "Taste oder Zustand und Richtung"]) {
+        grund.element(kopf, "th", "", name).scope = "col";
+      }
+      ergebnis_koerper = grund.element(t, "tbody", "", "");
     }
-    const koerper = grund.element(t, "tbody", "", "");
-    for (const z of liste.zeilen) {
-      const p = tafeln ? tafeln.plaetze.find((x) => x.cv === z.cv) : null;
-      const tr = grund.element(koerper, "tr", "", "");
-      tr.dataset.cv = z.cv;
-      grund.element(tr, "td", "", String(z.cv));
-      grund.element(grund.element(tr, "td", "", ""), "span", "wert", String(z.wert));
-      const name = grund.element(tr, "td", "", p ? p.name : "");
-      grund.element(name, "span", "nur-vorlesen abweichung", "");
-      if (p) {
-        tabelle.markieren(tr, p, z.wert);
+    const da = new Set(liste.zeilen.map((z) => z.cv));
+    for (const [cv, r] of ergebnis_rows) {
+      if (!da.has(cv)) {
+        r.tr.remove();
+        ergebnis_rows.delete(cv);
       }
     }
+    let vorher = null;
+    for (const z of liste.zeilen) {
+      let r = ergebnis_rows.get(z.cv);
+      if (!r) {
+        r = ergebnis_zeile(z.cv);
+        ergebnis_rows.set(z.cv, r);
+      }
+      if ((vorher ? vorher.nextElementSibling : ergebnis_koerper.firstElementChild) !== r.tr) {
+        if (vorher) {
+          vorher.after(r.tr);
+        } else {
+          ergebnis_koerper.prepend(r.tr);
+        }
+      }
+      if (r.gezeigt !== z.wert) {
+        r.gezeigt = z.wert;
+        r.wert.textContent = String(z.wert);
+        if (r.p) {
+          tabelle.markieren(r.tr, r.name, r.zelle, r.p, z.wert);
+        }
+      }
+      vorher = r.tr;
+    }
+  }
+
+  function ergebnis_zeile(cv) {
+    const p = tafeln ? tafeln.plaetze.find((x) => x.cv === cv) : null;
+    const tr = document.createElement("tr");
+    tr.dataset.cv = cv;
+    grund.element(tr, "td", "", String(cv));
+    const zelle = grund.element(tr, "td", "", "");
+    const wert = grund.element(zelle, "span", "wert", "");
+    const name = grund.element(tr, "td", "", p ? p.name : "");
+    return { tr: tr, wert: wert, zelle: zelle, name: name, p: p, gezeigt: undefined };
   }
 
   // The result and the buttons, once per frame however often a run asks.
@@ -274,27 +458,20 @@
     knoepfe_stellen();
   });
 
-  function cv_zeilen() {
-    const liste = aktuelle_liste();
-    return liste ? liste.zeilen.map((z) => "In CV " + z.cv + " den Wert " + z.wert) : [];
-  }
-
   function cv_zeilen_wort(n) {
     return n === 1 ? "1 CV-Zeile" : n + " CV-Zeilen";
   }
 
-  // The CVs of the view's listing whose values no CV can hold, named in a
-  // message (a value above 255 always differs from the factory value, so
-  // either listing names them all).
-  function ueber_255() {
+  // The CVs of the view's listing whose values no CV can hold.
+  function zu_gross() {
     const liste = aktuelle_liste();
-    const werte = liste ? liste.zeilen.filter((z) => z.wert > 255) : [];
-    if (werte.length === 0) {
-      return "";
-    }
-    return " Achtung, über 255 und so nicht in den Decoder zu schreiben: " +
-      werte.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
-      ". Nennen Sie für diese Tasten andere Ausgänge.";
+    return liste ? liste.zeilen.filter((z) => z.wert > tafeln.cv_hoechstens) : [];
+  }
+
+  function zu_gross_satz(werte, wie) {
+    return werte.length === 0 ? "" : " " + wie + (werte.length === 1 ? " CV " : " CVs ") +
+      werte.map((z) => z.cv + " (" + z.wert + ")").join(", ") + ": über " + tafeln.cv_hoechstens +
+      ", so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
   }
 
   // The clipboard, or where its interface is missing (a page served over
@@ -308,15 +485,22 @@
     }
   }
 
+  // The listing's value lines, as the program writes them. A value that no
+  // CV holds is never copied: its line is left out, and the message names
+  // it, so that nothing reaches a decoder that it cannot take.
   $("kopieren").addEventListener("click", async function () {
-    const zeilen = cv_zeilen();
+    const liste = aktuelle_liste();
+    const zeilen = liste ? liste.zeilen.filter((z) => z.wert <= tafeln.cv_hoechstens) : [];
+    const weg = zu_gross();
     if (zeilen.length === 0) {
-      meldung.textContent = "Noch keine CV-Werte zum Kopieren.";
+      unten_melden((weg.length ? "Nichts kopiert." : "Noch keine CV-Werte zum Kopieren.") +
+                   zu_gross_satz(weg, "Nicht kopiert:"), weg.length > 0);
       return;
     }
-    const kopiert = await in_zwischenablage(zeilen.join("\n") + "\n");
-    meldung.textContent = kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + ueber_255()
-      : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.";
+    const text = zeilen.map((z) => belegung.wertzeile(tafeln, z.cv, z.wert)).join("\n") + "\n";
+    const kopiert = await in_zwischenablage(text);
+    unten_melden(kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + zu_gross_satz(weg, "Nicht kopiert:")
+      : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.", weg.length > 0 || !kopiert);
   });
 
   // Through a selected text field.
@@ -365,41 +549,41 @@
   });
 
   // An answer file that the console program reads as the page did: the
-  // dialogue's typed lines, or the table's answers.
+  // dialogue's typed lines, or the table's answers. It may name a value
+  // above what a CV holds, as the console program's listing does with its
+  // hint: the message says which.
   $("antworten-speichern").addEventListener("click", function () {
     const zeilen = ansicht === "tabelle" ? tabelle.antworten()
       : (dialoglauf && dialoglauf.tastatur ? dialoglauf.getippt() : []);
     if (zeilen.length === 0) {
-      meldung.textContent = "Noch keine Antworten zum Speichern.";
+      unten_melden("Noch keine Antworten zum Speichern.");
       return;
     }
     grund.herunterladen("tastwerk-antworten.txt", zeilen.join("\r\n") + "\r\n");
-    const zu_gross = ueber_255();
-    meldung.textContent = zu_gross ? "Antworten gespeichert." + zu_gross : "";
+    const weg = zu_gross();
+    unten_melden(weg.length ? "Antworten gespeichert." + zu_gross_satz(weg, "Achtung,") : "", weg.length > 0);
   });
 
   // ---- Links ---------------------------------------------------------------------------------------
   // The page's own address with the table in its fragment: opened, the page
-  // shows that table, and the fragment goes from the address again, so
-  // that a reload does not set it once more. Nothing of it is sent.
+  // shows that table, and the fragment goes from the address at once, read
+  // or not, so that a reload does not set it once more and a fragment that
+  // cannot be read does not stop the next start. Nothing of it is sent.
   $("link-kopieren").addEventListener("click", async function () {
     if (!tafeln) {
       return;
     }
     const adresse = location.href.split("#")[0] + "#" + tabelle.link();
-    meldung.textContent = await in_zwischenablage(adresse)
+    tabelle.melden(await in_zwischenablage(adresse)
       ? "Link kopiert: er öffnet diese Seite mit dieser Tabelle."
-      : "Kopieren ist hier nicht erlaubt. Der Link: " + adresse;
+      : "Kopieren ist hier nicht erlaubt. Der Link: " + adresse, false);
   });
 
-  // The fragment is taken from the address at once (the browser takes its
-  // time over that, while the program is still being compiled), its table
-  // set once the table is there.
   function link_nehmen() {
     if (!location.hash.startsWith(link_vorsilbe)) {
       return;
     }
-    link_text = decodeURIComponent(location.hash.slice(1));
+    link_roh = location.hash.slice(1);
     try {
       history.replaceState(null, "", location.href.split("#")[0]);
     } catch (e) {
@@ -410,26 +594,44 @@
   }
 
   function link_setzen() {
-    if (tafeln && link_text !== null && document.body.classList.contains("bereit")) {
-      tabelle.link_lesen(link_text);
-      link_text = null;
+    if (tafeln && link_roh !== null && document.body.classList.contains("bereit")) {
+      const roh = link_roh;
+      link_roh = null;
+      tabelle.link_lesen(roh);
     }
   }
   window.addEventListener("hashchange", link_nehmen);
 
   // ---- Files loaded ------------------------------------------------------------------------------
-  // In the dialogue a run from the file; in the table its assignment.
-  function datei_nehmen(quelle) {
+  // In the dialogue a run from the file; in the table its assignment. The
+  // page's own transcript is no answer file: the dialogue refuses it, and
+  // says which file to load instead.
+  async function datei_nehmen(quelle) {
+    if (programm_fehlt) {
+      unten_melden(programm_fehlt, true);
+      return;
+    }
     if (!tafeln) {
       return;
     }
     if (ansicht === "tabelle") {
-      tabelle.laden(quelle);
-    } else {
-      starten(quelle);
+      tabelle.laden(quelle, unten_melden);
+      return;
     }
+    if (await laeufe.ist_mitschrift(quelle)) {
+      unten_melden(quelle.name + " ist eine Mitschrift (\"Mitschrift speichern\"), keine Antwortdatei: sie wird " +
+                   "nicht als Antworten gelesen. Laden Sie die Datei von \"Antworten speichern\", oder in der " +
+                   "Tabelle die Mitschrift, deren Auflistung die Tabelle dann übernimmt.", true);
+      return;
+    }
+    vorige = null;
+    starten(quelle);
   }
   $("laden").addEventListener("click", function () {
+    if (programm_fehlt) {
+      unten_melden(programm_fehlt, true);
+      return;
+    }
     datei.click();
   });
   datei.addEventListener("change", function () {
@@ -455,9 +657,11 @@
 
   // ---- Views ---------------------------------------------------------------------------------
   // The last one used is remembered; the dialogue's first run starts when
-  // its view is first shown. In the table view Ctrl+Z and Ctrl+Y (or
-  // Ctrl+Shift+Z) take back and do again the table's changes, unless a text
-  // field has the focus, which has its own.
+  // its view is first shown, with the tab's kept lines if there are any.
+  // In the table view Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) take back and do
+  // again the table's changes, unless a text field has the focus, which
+  // has its own; in the dialogue view Ctrl+Z takes back "Neu beginnen"
+  // while it can, but in a text that has something to undo.
   function ansicht_zeigen(name) {
     ansicht = name;
     for (const n in reiter) {
@@ -465,9 +669,15 @@
       reiter[n].tabIndex = n === name ? 0 : -1;
       felder[n].hidden = n !== name;
     }
+    document.body.classList.toggle("in-tabelle", name === "tabelle");
     grund.speichern("ansicht", name);
-    if (name === "dialog" && !dialoglauf) {
-      starten(null);
+    if (name === "dialog" && !dialoglauf && !programm_fehlt) {
+      const gemerkt = dialog_gemerkt();
+      starten(null, gemerkt || undefined);
+      if (gemerkt) {
+        melden(dialog_meldung, "Der Dialog ist wiederhergestellt: " + belegung.zeilen_wort(gemerkt.length) +
+               " erneut eingegeben.");
+      }
     }
     ergebnis_zeigen();
     knoepfe_stellen();
@@ -475,11 +685,20 @@
 
   document.addEventListener("keydown", function (e) {
     const t = e.target;
-    if (ansicht !== "tabelle" || !(e.ctrlKey || e.metaKey) || e.altKey ||
-        t.tagName === "TEXTAREA" || (t.tagName === "INPUT" && t.type === "text")) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey) {
       return;
     }
     const taste = e.key.toLowerCase();
+    const im_text = t.tagName === "TEXTAREA" || (t.tagName === "INPUT" && t.type === "text");
+    if (ansicht === "dialog") {
+      if (taste === "z" && !e.shiftKey && !(im_text && t.value !== "") && neu_zuruecknehmen()) {
+        e.preventDefault();
+      }
+      return;
+    }
+    if (im_text) {
+      return;
+    }
     if (taste === "z" && !e.shiftKey) {
       tabelle.rueckgaengig();
     } else if (taste === "y" || (taste === "z" && e.shiftKey)) {
@@ -510,10 +729,21 @@
   // The view at once (the table's for a link), so that the dialogue's run
   // takes what is typed from the first moment; then the program's tables,
   // and with them the table, the answer keys and the rest of the page.
+  // Without the program (no WebAssembly, or its tables missing) the page
+  // says why, and every control that needs the program is off, described
+  // by that sentence.
   function abbruch(text) {
+    programm_fehlt = text;
     for (const feld of [status, $("tabelle-meldung")]) {
       feld.textContent = text;
       feld.className = feld === status ? "abbruch" : "fehler";
+    }
+    for (const k of document.querySelectorAll("#dialog button, #dialog input, #tabellenansicht button, " +
+                                               "#tabellenansicht input, #tabellenansicht textarea, #knoepfe button")) {
+      if (k.id !== "drucken") {
+        k.disabled = true;
+        k.setAttribute("aria-describedby", "status");
+      }
     }
     document.body.classList.add("bereit");
   }
@@ -557,4 +787,4 @@
   }, function () {
     abbruch(laeufe.ohne_wasm);
   });
-})(Grund, Laeufe, Tabelle, window, document);
+})(Grund, Belegung, Laeufe, Tabelle, window, document);

@@ -1,102 +1,173 @@
 // The table view: the keys and driving conditions against the outputs, to
-// tick. The assignment (belegung) is each slot's value as the checkboxes
-// set it; every value shown comes from runs of the program on the answers
-// the dialogue would take for it. Buttons, CV lines, answer files, links
-// and the dialogue set the whole table; every change can be taken back,
-// and the steps are kept with the table. It gets the program's tables and
-// a hook for the result when they are there (bauen); until then it does
-// nothing.
+// tick. What the table holds and every change of it is the model's
+// (belegung.js); this part builds the rows, shows the model's values with
+// their marks, and hands the user's actions to the model. Every value shown
+// comes from runs of the program on the answers the model gives for the
+// table. It gets the program's tables and a hook for the result when they
+// are there (bauen); until then it does nothing.
+//
+// Nothing a tap changes moves a checkbox: the columns and the rows keep
+// their sizes whatever a value, a flag or a mark says; the words on values
+// no CV holds stand below the table; the message line above it keeps its
+// height.
 "use strict";
-const Tabelle = (function (grund, laeufe, document) {
+const Tabelle = (function (grund, belegung, laeufe, document, window) {
   const $ = grund.$;
   const meldung = $("tabelle-meldung");
+  const cv_meldung = $("cv-meldung");
+  const cv_feld = $("cv-zeilen");
+  const cv_nur_diese = $("cv-nur-diese");
   const koerper = document.querySelector("#tabelle tbody");
-  const hinweise = $("tabelle-hinweise");
+  const zu_gross_liste = $("tabelle-zu-gross");
   const nur_abweichende = $("nur-abweichende");
   const rueckgaengig_knopf = $("rueckgaengig");
   const wiederholen_knopf = $("wiederholen");
-  const schritte_hoechstens = 100;  // steps kept to take back (and forward)
-  const schritte_gespeichert = 50;  // of them, kept in the browser
+  const speicher_satz = "Der Browser behält die Tabelle nicht (Speicher voll oder abgeschaltet): " +
+    "nach dem Neuladen ist sie fort. Zum Aufheben \"Antworten speichern\" oder \"Link kopieren\".";
   let tafeln = null;              // the program's slot and output tables
+  let modell = null;              // the assignment and its steps (belegung.js)
   let ergebnis_melden = null;     // the page's hook: the table's listing changed
-  let belegung = [];              // each slot's value, in dialogue order
-  let zeilen_tr = [];             // each slot's row
-  let kaesten = [];               // each slot's checkboxes, in output order
+  let zeilen = [];                // each slot's row: { tr, th, kaesten, wert, zelle, bits, gezeigt }
   const stelle = new Map();       // a checkbox -> { zeile, spalte }
   let alle = null;                // the full listing of the table, as the program printed it
   let liste = null;               // the listing the switch asks for
   let rechnung = 0;               // the newest change's number
   let geplant = false;            // its runs are asked for, not yet started
   let dateilauf = null;           // the answer file's run, while it runs
-  let zurueck = [];               // steps to take back: { werte, was }, the last one last
-  let vor = [];                   // steps taken back, to do again
   let fokus = { zeile: 0, spalte: 0 };  // the grid's one tab stop
+  let speicher_gesagt = false;    // the store's refusal has been said
 
-  nur_abweichende.checked = grund.gespeichert("nur-abweichende", false) === true;
-
-  function melden(text, fehler) {
-    meldung.className = fehler ? "fehler" : "";
-    meldung.textContent = text;
-  }
-
-  function zeilen_wort(n) {
-    return n === 1 ? "1 Zeile" : n + " Zeilen";
+  // ---- Messages ----------------------------------------------------------------------------
+  // Each in view of what it answers: the table's own line above the table
+  // for its buttons and keys, the CV field's beside the field, and for the
+  // page's buttons the page's hook (ort, a function). A store that refuses
+  // the table is said once, with the message of the change it refused.
+  function melden(text, fehler, ort) {
+    if (modell && !modell.gespeichert() && !speicher_gesagt) {
+      speicher_gesagt = true;
+      text = (text ? text + " " : "") + speicher_satz;
+      fehler = true;
+    }
+    if (typeof ort === "function") {
+      ort(text, fehler);
+      return;
+    }
+    const feld = ort || meldung;
+    feld.className = fehler ? "fehler" : "";
+    feld.textContent = text;
+    if (text) {
+      grund.zeigen(feld);
+    }
   }
 
   // ---- The rows ------------------------------------------------------------------------
   // Each row: its label (short on a narrow screen, the full one its name),
   // a checkbox per output, the CV and the value. The checkboxes form one
-  // tab stop, moved by the arrow keys.
+  // tab stop, moved by the arrow keys. The outputs that no CV can hold are
+  // marked in their heads and described by the note below the caption.
   function bauen(t, hook) {
     tafeln = t;
     ergebnis_melden = hook;
+    modell = belegung.neu(tafeln, grund.ablage, "belegung", alt_1_4);
+    const zu_hoch = new Set(belegung.zu_hohe_ausgaenge(tafeln));
+    const grenze = $("tabelle-grenze");
+    grenze.textContent = [...zu_hoch].map((a) => a.name).join(" und ") + " (✱) liegen außerhalb der acht Bits " +
+      "dieser CVs: eine Taste, die sie schaltet, ergibt einen Wert über " + tafeln.cv_hoechstens +
+      ", der in keine CV passt.";
     const kopf = document.querySelector("#tabelle thead tr");
     for (const a of tafeln.ausgaenge) {
-      const th = grund.element(kopf, "th", "ausgang", "");
+      const th = grund.element(kopf, "th", zu_hoch.has(a) ? "ausgang zu-hoch" : "ausgang", "");
       th.scope = "col";
-      grund.element(grund.element(th, "span", "senkrecht", ""), "span", "", a.name + " (" + a.zeichen + ")");
+      grund.element(grund.element(th, "span", "senkrecht", ""), "span", "",
+                    a.name + " (" + a.zeichen + ")" + (zu_hoch.has(a) ? " ✱" : ""));
     }
     grund.element(kopf, "th", "cv", "CV").scope = "col";
     grund.element(kopf, "th", "wertzelle", "Wert").scope = "col";
-    const zeilen = document.createDocumentFragment();
-    kaesten = [];
-    zeilen_tr = tafeln.plaetze.map(function (p, i) {
-      const tr = grund.element(zeilen, "tr", "", "");
+    const teile = document.createDocumentFragment();
+    zeilen = tafeln.plaetze.map(function (p, i) {
+      const tr = grund.element(teile, "tr", "", "");
       tr.dataset.cv = p.cv;
       const th = grund.element(tr, "th", "", "");
       th.scope = "row";
       grund.element(th, "span", "lang", p.name);
       grund.element(th, "span", "kurz", p.kurz).setAttribute("aria-hidden", "true");
       grund.element(th, "span", "cv-klein", "CV " + p.cv).setAttribute("aria-hidden", "true");
-      grund.element(th, "span", "nur-vorlesen abweichung", "");
-      kaesten.push(tafeln.ausgaenge.map(function (a, k) {
+      const kaesten = tafeln.ausgaenge.map(function (a, k) {
         const box = document.createElement("input");
         box.type = "checkbox";
         box.tabIndex = i === 0 && k === 0 ? 0 : -1;
         box.dataset.zeichen = a.zeichen;
         box.setAttribute("aria-label", p.name + ": " + a.name);
+        if (zu_hoch.has(a)) {
+          box.setAttribute("aria-describedby", "tabelle-grenze");
+        }
         stelle.set(box, { zeile: i, spalte: k });
-        grund.element(tr, "td", "", "").appendChild(box);
+        grund.element(tr, "td", zu_hoch.has(a) ? "zu-hoch" : "", "").appendChild(box);
         return box;
-      }));
+      });
       grund.element(tr, "td", "cv", String(p.cv));
-      grund.element(grund.element(tr, "td", "wertzelle", ""), "span", "wert", "");
-      return tr;
+      const zelle = grund.element(tr, "td", "wertzelle", "");
+      return { tr: tr, th: th, kaesten: kaesten, wert: grund.element(zelle, "span", "wert", ""), zelle: zelle,
+               bits: null, gezeigt: undefined };
     });
-    koerper.appendChild(zeilen);
-    verlauf_laden();
-    const werte = grund.gespeichert("tabelle", null);
-    setzen(gueltig(werte) ? werte : werkseinstellung());
+    koerper.appendChild(teile);
+    grund.beobachten(function (name) {
+      if ((name === null || name === "belegung") && modell.frisch()) {
+        zeigen();
+      }
+    });
+    zeigen();
+    const b = modell.bericht;
+    if (b.verworfen.length) {
+      melden("Von der gespeicherten Tabelle war nicht alles lesbar; verworfen: " + b.verworfen.join(", ") +
+             ". Rückgängig: Strg+Z legt das Gespeicherte zurück.", true);
+    } else if (b.nicht_gelesen) {
+      speicher_gesagt = true;
+      melden(speicher_satz, true);
+    }
   }
 
-  // The checkboxes' events, for all of them at the table's body.
+  // What the page kept before the model had a name of its own (1.4): the
+  // table, its steps and the switch, each under a key of its own.
+  function alt_1_4() {
+    const werte = grund.gespeichert("tabelle", null);
+    if (werte === null) {
+      return null;
+    }
+    const verlauf = grund.gespeichert("verlauf", {}) || {};
+    return { werte: werte, zurueck: verlauf.zurueck || [], vor: verlauf.vor || [],
+             nur_abweichende: grund.gespeichert("nur-abweichende", false) === true };
+  }
+
+  // The model's table on the checkboxes, the switch and the undo buttons;
+  // only what changed is written. Then the runs for its values.
+  function zeigen() {
+    const werte = modell.werte();
+    zeilen.forEach(function (z, i) {
+      if (z.bits !== werte[i]) {
+        z.bits = werte[i];
+        tafeln.ausgaenge.forEach(function (a, k) {
+          z.kaesten[k].checked = (werte[i] & a.wert) !== 0;
+        });
+      }
+    });
+    nur_abweichende.checked = modell.nur_abweichende();
+    rueckgaengig_knopf.disabled = !modell.kann_zurueck();
+    wiederholen_knopf.disabled = !modell.kann_vor();
+    rechnen();
+  }
+
+  // The checkboxes' events, for all of them at the table's body. A tick
+  // goes to the model's newest table, which another tab may have changed.
   koerper.addEventListener("change", function (e) {
     const s = stelle.get(e.target);
     if (s) {
-      const a = tafeln.ausgaenge[s.spalte];
-      const werte = belegung.slice();
-      werte[s.zeile] = e.target.checked ? werte[s.zeile] | a.wert : werte[s.zeile] & ~a.wert;
-      aendern(werte, tafeln.plaetze[s.zeile].name + ": " + a.name, "");
+      modell.ausgang(s.zeile, s.spalte, e.target.checked,
+                     tafeln.plaetze[s.zeile].name + ": " + tafeln.ausgaenge[s.spalte].name);
+      zeigen();
+      if (!modell.gespeichert() && !speicher_gesagt) {
+        melden("", true);
+      }
     }
   });
   koerper.addEventListener("focusin", function (e) {
@@ -112,23 +183,14 @@ const Tabelle = (function (grund, laeufe, document) {
     }
   });
 
-  function werkseinstellung() {
-    return tafeln.plaetze.map((p) => p.werk);
-  }
-
-  // A kept or handed assignment: one value from 0 to 1023 per slot.
-  function gueltig(werte) {
-    return Array.isArray(werte) && werte.length === tafeln.plaetze.length &&
-      werte.every((w) => Number.isInteger(w) && w >= 0 && w <= 1023);
-  }
-
   // ---- The grid by keyboard ---------------------------------------------------------------
   // Up and down between slots, left and right between outputs, Home and
-  // End to a row's ends; Space ticks, as a checkbox does anyway.
+  // End to a row's ends, with Ctrl to the grid's; Space ticks, as a
+  // checkbox does anyway. The keys move the focus only, never the page.
   function fokus_setzen(zeile, spalte, bewegen) {
-    kaesten[fokus.zeile][fokus.spalte].tabIndex = -1;
+    zeilen[fokus.zeile].kaesten[fokus.spalte].tabIndex = -1;
     fokus = { zeile: zeile, spalte: spalte };
-    const box = kaesten[zeile][spalte];
+    const box = zeilen[zeile].kaesten[spalte];
     box.tabIndex = 0;
     if (bewegen) {
       box.focus();
@@ -136,8 +198,8 @@ const Tabelle = (function (grund, laeufe, document) {
   }
 
   function pfeil(e, zeile, spalte) {
-    const letzte_zeile = kaesten.length - 1;
-    const letzte_spalte = kaesten[0].length - 1;
+    const letzte_zeile = zeilen.length - 1;
+    const letzte_spalte = tafeln.ausgaenge.length - 1;
     const ziel = {
       ArrowUp: [Math.max(0, zeile - 1), spalte],
       ArrowDown: [Math.min(letzte_zeile, zeile + 1), spalte],
@@ -153,114 +215,57 @@ const Tabelle = (function (grund, laeufe, document) {
     fokus_setzen(ziel[0], ziel[1], true);
   }
 
-  // ---- Setting the table ---------------------------------------------------------------------
-  // Values that the checkboxes cannot show (an output named twice adds its
-  // value twice) are kept to their outputs' bits, and said so.
-  function setzen(werte) {
-    const alle_bits = tafeln.ausgaenge.reduce((s, a) => s | a.wert, 0);
-    const ausserhalb = [];
-    belegung = werte.map(function (w, i) {
-      if ((w & ~alle_bits) !== 0) {
-        ausserhalb.push(tafeln.plaetze[i].name + " (" + w + ")");
-      }
-      return w & alle_bits;
-    });
-    kaesten.forEach(function (boxen, i) {
-      tafeln.ausgaenge.forEach(function (a, k) {
-        boxen[k].checked = (belegung[i] & a.wert) !== 0;
-      });
-    });
-    grund.speichern("tabelle", belegung);
-    rechnen();
-    return ausserhalb.length
-      ? " Nicht als Haken darstellbar, nur die Ausgänge übernommen: " + ausserhalb.join(", ") + "." : "";
+  // ---- Changes of the whole table -------------------------------------------------------------
+  // Made by the model; said, with how to take them back, where ort says.
+  function ganz_setzen(werte, was, text, ort) {
+    modell.setzen(werte, was);
+    zeigen();
+    melden(text + " Rückgängig: Strg+Z", false, ort);
   }
 
-  // A change of the table, whatever made it: the table before it becomes
-  // a step to take back. was names the change for the message of its undo;
-  // text is said now (empty: the message stays as it is).
-  function aendern(werte, was, text) {
-    zurueck.push({ werte: belegung.slice(), was: was });
-    if (zurueck.length > schritte_hoechstens) {
-      zurueck.shift();
-    }
-    vor = [];
-    const ausserhalb = setzen(werte);
-    verlauf_speichern();
-    if (text || ausserhalb) {
-      melden(text + ausserhalb, !!ausserhalb);
-    }
-  }
-
-  // A change that sets more than one row says so, and how to take it back.
-  function ganz_setzen(werte, was, text) {
-    aendern(werte, was, text + " Rückgängig: Strg+Z");
-  }
-
-  function schritt(von, nach, wort, taste) {
-    if (!tafeln || von.length === 0) {
+  function schritt(art) {
+    if (!modell) {
       return;
     }
-    const s = von.pop();
-    nach.push({ werte: belegung.slice(), was: s.was });
-    const ausserhalb = setzen(s.werte);
-    verlauf_speichern();
-    melden(wort + ": " + s.was + "." + ausserhalb + " " + taste, !!ausserhalb);
+    const was = art === "zurueck" ? modell.rueckgaengig() : modell.wiederholen();
+    if (was === null) {
+      return;
+    }
+    zeigen();
+    melden(art === "zurueck" ? "Rückgängig gemacht: " + was + ". Wiederholen: Strg+Y"
+      : "Wiederholt: " + was + ". Rückgängig: Strg+Z", false);
   }
 
-  function rueckgaengig() {
-    schritt(zurueck, vor, "Rückgängig gemacht", "Wiederholen: Strg+Y");
-  }
-
-  function wiederholen() {
-    schritt(vor, zurueck, "Wiederholt", "Rückgängig: Strg+Z");
-  }
-
-  // The last steps stay with the table, so that a reload can take back what
-  // came before it.
-  function verlauf_speichern() {
-    grund.speichern("verlauf", {
-      zurueck: zurueck.slice(-schritte_gespeichert),
-      vor: vor.slice(-schritte_gespeichert),
-    });
-    verlauf_knoepfe();
-  }
-
-  function verlauf_knoepfe() {
-    rueckgaengig_knopf.disabled = zurueck.length === 0;
-    wiederholen_knopf.disabled = vor.length === 0;
-  }
-
-  function verlauf_laden() {
-    const v = grund.gespeichert("verlauf", null);
-    const schritte = (s) => (Array.isArray(s) ? s.filter((x) => x && gueltig(x.werte) &&
-      typeof x.was === "string").map((x) => ({ werte: x.werte, was: x.was })) : []);
-    zurueck = v ? schritte(v.zurueck) : [];
-    vor = v ? schritte(v.vor) : [];
-    verlauf_knoepfe();
-  }
+  $("werkseinstellung").addEventListener("click", function () {
+    if (tafeln) {
+      ganz_setzen(belegung.werkseinstellung(tafeln), "Werkseinstellung",
+        belegung.zeilen_wort(tafeln.plaetze.length) + " auf Werkseinstellung gesetzt.");
+    }
+  });
+  $("alles-aus").addEventListener("click", function () {
+    if (tafeln) {
+      ganz_setzen(tafeln.plaetze.map(() => 0), "Alles aus",
+        belegung.zeilen_wort(tafeln.plaetze.length) + " ausgeschaltet: kein Ausgang angehakt.");
+    }
+  });
+  rueckgaengig_knopf.addEventListener("click", function () {
+    schritt("zurueck");
+  });
+  wiederholen_knopf.addEventListener("click", function () {
+    schritt("vor");
+  });
+  nur_abweichende.addEventListener("change", function () {
+    if (modell) {
+      modell.nur_abweichende_setzen(nur_abweichende.checked);
+      rechnen();
+    }
+  });
 
   // ---- Runs of the program ------------------------------------------------------------
-  // The answers the dialogue would take for the table: each slot's output
-  // characters and the end mark, the continuation question's "yes" before
-  // each new block, and the listing question's answer.
-  function antworten_fuer(antwort) {
-    const zeilen = [];
-    tafeln.plaetze.forEach(function (p, i) {
-      if (i > 0 && p.block !== tafeln.plaetze[i - 1].block) {
-        zeilen.push(tafeln.weiter.ja);
-      }
-      const zeichen = tafeln.ausgaenge.filter((a) => belegung[i] & a.wert).map((a) => a.zeichen);
-      zeichen.push("0");
-      zeilen.push(zeichen.join(" "));
-    });
-    zeilen.push(antwort);
-    return zeilen;
-  }
-
   // The full listing for the rows, and for the result the listing the
   // switch asks for. Only the newest change's runs are shown, and changes
-  // made at one go (the kept table, then a link's) start runs once.
+  // made at one go (the kept table, then a link's) start runs once. A run
+  // that breaks off leaves the values shown as they were, and says so.
   function rechnen() {
     if (!geplant) {
       geplant = true;
@@ -271,179 +276,146 @@ const Tabelle = (function (grund, laeufe, document) {
   function rechnen_jetzt() {
     geplant = false;
     const nr = ++rechnung;
-    const nur = nur_abweichende.checked;
-    Promise.all([laeufe.rechnen(antworten_fuer(tafeln.liste.alle)),
-      nur ? laeufe.rechnen(antworten_fuer(tafeln.liste.abweichende)) : null])
+    const nur = modell.nur_abweichende();
+    Promise.all([laeufe.rechnen(modell.antworten(tafeln.liste.alle)),
+      nur ? laeufe.rechnen(modell.antworten(tafeln.liste.abweichende)) : null])
       .then(function ([lauf_alle, lauf_abweichende]) {
         if (nr !== rechnung) {
           return;
         }
+        const kaputt = [lauf_alle, lauf_abweichende].find((l) => l && (l.status !== 0 || !l.ergebnis()));
+        if (kaputt) {
+          melden("Die Werte der Tabelle konnten nicht berechnet werden: " + laeufe.satz(kaputt) +
+                 " Die Werte stehen, wie sie zuletzt berechnet waren.", true);
+          return;
+        }
         alle = lauf_alle.ergebnis();
-        zeilen_zeigen();
+        werte_zeigen();
         liste = (lauf_abweichende || lauf_alle).ergebnis();
         ergebnis_melden();
       });
   }
 
-  function zeilen_zeigen() {
-    const werte = new Map((alle ? alle.zeilen : []).map((z) => [z.cv, z.wert]));
+  // Each row's value from the full listing, written only where it changed,
+  // and the words on values no CV holds below the table.
+  function werte_zeigen() {
+    const werte = new Map(alle.zeilen.map((z) => [z.cv, z.wert]));
+    let zu_gross_neu = false;
     tafeln.plaetze.forEach(function (p, i) {
-      const tr = zeilen_tr[i];
+      const z = zeilen[i];
       const wert = werte.get(p.cv);
-      tr.querySelector(".wert").textContent = wert === undefined ? "" : String(wert);
-      markieren(tr, p, wert);
+      if (z.gezeigt === wert) {
+        return;
+      }
+      zu_gross_neu = zu_gross_neu || (z.gezeigt > tafeln.cv_hoechstens) !== (wert > tafeln.cv_hoechstens) ||
+        wert > tafeln.cv_hoechstens;
+      z.gezeigt = wert;
+      z.wert.textContent = wert === undefined ? "" : String(wert);
+      markieren(z.tr, z.th, z.zelle, p, wert);
+    });
+    if (zu_gross_neu) {
+      zu_gross_zeigen(werte);
+    }
+  }
+
+  function zu_gross_zeigen(werte) {
+    zu_gross_liste.replaceChildren();
+    tafeln.plaetze.forEach(function (p) {
+      const wert = werte.get(p.cv);
+      if (wert > tafeln.cv_hoechstens) {
+        grund.element(zu_gross_liste, "li", "", belegung.zu_hoch_grund(tafeln, p, wert)).dataset.cv = p.cv;
+      }
     });
   }
 
-  // A value other than the factory value is marked, by more than colour and
-  // with words for a screen reader in the row's label; one above 255 gets a
-  // flag in its cell and, in a row of its own below, what to do about it.
-  // Rows of the result too.
-  function markieren(tr, p, wert) {
+  // A value other than the factory value is marked, by more than colour
+  // (bold, and a bar at the label), with words for a screen reader in the
+  // label's accessible name, which a selection does not copy; one above
+  // what a CV holds gets a flag in its cell, whose width is kept for it.
+  // Rows of the result too (th: the cell that names the slot).
+  function markieren(tr, th, zelle, p, wert) {
     const abweichend = wert !== undefined && wert !== p.werk;
     tr.classList.toggle("abweichend", abweichend);
-    const name = tr.querySelector(".abweichung");
-    if (name) {
-      name.textContent = abweichend ? ", weicht von der Werkseinstellung ab" : "";
+    if (abweichend) {
+      th.setAttribute("aria-label", p.name + ", weicht von der Werkseinstellung ab");
+    } else {
+      th.removeAttribute("aria-label");
     }
-    let flagge = tr.querySelector(".zu-gross");
-    let folgezeile = tr.nextElementSibling && tr.nextElementSibling.classList.contains("zu-gross-hinweis")
-      ? tr.nextElementSibling : null;
-    if (wert === undefined || wert <= 255) {
-      if (flagge) {
-        flagge.remove();
-      }
-      if (folgezeile) {
-        folgezeile.remove();
-      }
-      return;
+    const flagge = zelle.querySelector(".zu-gross");
+    const zu_gross = wert !== undefined && wert > tafeln.cv_hoechstens;
+    if (zu_gross && !flagge) {
+      grund.element(zelle, "span", "zu-gross", " zu groß");
+    } else if (!zu_gross && flagge) {
+      flagge.remove();
     }
-    if (!flagge) {
-      flagge = grund.element(tr.querySelector(".wert").parentElement, "span", "zu-gross", " zu groß");
-    }
-    if (!folgezeile) {
-      folgezeile = document.createElement("tr");
-      folgezeile.className = "zu-gross-hinweis";
-      tr.after(folgezeile);
-      grund.element(folgezeile, "td", "", "").colSpan = tr.cells.length;
-    }
-    folgezeile.cells[0].textContent = p.name + ": " + wert + " passt in keine CV (höchstens 255), " +
-      "diese Ausgänge sind für eine Taste zu viele. Nennen Sie dafür andere Ausgänge.";
   }
 
-  // ---- Buttons -------------------------------------------------------------------------------
-  $("werkseinstellung").addEventListener("click", function () {
-    if (tafeln) {
-      ganz_setzen(werkseinstellung(), "Werkseinstellung",
-        zeilen_wort(tafeln.plaetze.length) + " auf Werkseinstellung gesetzt.");
+  // ---- CV text taken into the table ---------------------------------------------------------
+  // Read by the model; the CVs named get their values, the others their
+  // factory values, or with "Nur diese CVs ändern" stay as they are. A
+  // refusal marks the field and stands beside it.
+  function cv_text_nehmen(text, wie, ort) {
+    const gelesen = belegung.cv_text_lesen(tafeln, text);
+    if (gelesen.fehler) {
+      return { fehler: gelesen.fehler };
     }
-  });
-  $("alles-aus").addEventListener("click", function () {
-    if (tafeln) {
-      ganz_setzen(tafeln.plaetze.map(() => 0), "Alles aus",
-        zeilen_wort(tafeln.plaetze.length) + " ausgeschaltet: kein Ausgang angehakt.");
-    }
-  });
-  rueckgaengig_knopf.addEventListener("click", rueckgaengig);
-  wiederholen_knopf.addEventListener("click", wiederholen);
-  nur_abweichende.addEventListener("change", function () {
-    grund.speichern("nur-abweichende", nur_abweichende.checked);
-    if (tafeln) {
-      rechnen();
-    }
-  });
-
-  // ---- CV lines taken into the table ---------------------------------------------------------
-  // As a listing means them: the CVs named get their values, the others
-  // their factory values. A value line is "In CV 141 den Wert 5" (in any
-  // case, the blank after CV optional), or a row copied from the result
-  // (CV, value, key, by tabs or blanks). The program's hint lines
-  // ("tastwerk: ...") are passed over, and so is every line that names no
-  // CV; a line that names one and is no value line refuses the whole text,
-  // so that no typo is skipped in silence. So do a CV the table does not
-  // have, a value outside 0 to 1023 and one CV with two values.
-  const wertzeile = /^\s*In\s+CV\s*(\d+)\s+den\s+Wert\s+(-?\d+)\s*$/i;
-  const ergebniszeile = /^\s*(\d+)[\t ]+(-?\d+)([\t ].*)$/;
-  const nennt_cv = /cv\s*\d/i;
-
-  function cv_zeilen_lesen(text) {
-    const werte = new Map();
-    const zeile_von = new Map();
-    const zeilen = text.split(/\r\n|\r|\n/);
-    for (let i = 0; i < zeilen.length; i++) {
-      const z = zeilen[i];
-      if (/^\s*tastwerk:/.test(z)) {
-        continue;
-      }
-      const m = wertzeile.exec(z) || ergebnis_lesen(z);
-      const wo = "Zeile " + (i + 1) + " (\"" + z.trim() + "\"): ";
-      if (!m) {
-        if (nennt_cv.test(z)) {
-          return { fehler: wo + "sie nennt eine CV, aber keinen lesbaren Wert. " +
-                   "Erwartet: \"In CV 141 den Wert 5\"." };
-        }
-        continue;
-      }
-      const cv = Number(m[1]);
-      const wert = Number(m[2]);
-      if (!tafeln.plaetze.some((p) => p.cv === cv)) {
-        return { fehler: wo + "CV " + cv + " gibt es in der Tabelle nicht." };
-      }
-      if (!(wert >= 0 && wert <= 1023)) {
-        return { fehler: wo + "der Wert " + m[2] + " liegt nicht zwischen 0 und 1023." };
-      }
-      if (werte.has(cv) && werte.get(cv) !== wert) {
-        return { fehler: wo + "CV " + cv + " hat schon den Wert " + werte.get(cv) +
-                 " (Zeile " + zeile_von.get(cv) + ")." };
-      }
-      werte.set(cv, wert);
-      zeile_von.set(cv, i + 1);
-    }
-    return { werte: werte };
-  }
-
-  // A row of the result: after the CV and the value comes the name of the
-  // slot that the CV belongs to (a flag may stand between), so that answers
-  // like "3 0" in a pasted transcript are no rows.
-  function ergebnis_lesen(z) {
-    const m = ergebniszeile.exec(z);
-    if (!m) {
-      return null;
-    }
-    const p = tafeln.plaetze.find((x) => x.cv === Number(m[1]));
-    return p && m[3].includes(p.name) ? m : null;
+    const nur_diese = cv_nur_diese.checked;
+    ganz_setzen(belegung.aus_cv_werten(tafeln, modell.werte(), gelesen.werte, nur_diese), wie,
+                belegung.cv_satz(tafeln, gelesen, nur_diese), ort);
+    return {};
   }
 
   $("cv-uebernehmen").addEventListener("click", function () {
     if (!tafeln) {
       return;
     }
-    const gelesen = cv_zeilen_lesen($("cv-zeilen").value);
-    if (gelesen.fehler || gelesen.werte.size === 0) {
-      melden((gelesen.fehler || "Keine Zeile der Form \"In CV 141 den Wert 5\" gefunden.") +
-             " Die Tabelle bleibt, wie sie war.", true);
-      return;
+    const r = cv_text_nehmen(cv_feld.value, "CV-Zeilen", cv_meldung);
+    cv_feld.setAttribute("aria-invalid", r.fehler ? "true" : "false");
+    if (r.fehler) {
+      melden(r.fehler + " Die Tabelle bleibt, wie sie war.", true, cv_meldung);
     }
-    const werte = gelesen.werte;
-    const uebrige = tafeln.plaetze.length - werte.size;
-    ganz_setzen(tafeln.plaetze.map((p) => (werte.has(p.cv) ? werte.get(p.cv) : p.werk)),
-      "CV-Zeilen", (werte.size === 1 ? "1 CV" : werte.size + " CVs") + " aus den Zeilen, " +
-      uebrige + " auf Werkseinstellung.");
+  });
+  cv_feld.addEventListener("input", function () {
+    cv_feld.removeAttribute("aria-invalid");
   });
 
   // ---- An answer file for the table ------------------------------------------------------------
   // The file's run, unseen but for its hints: if it runs through (status
-  // 0), the table takes the slot values it leaves, whatever it listed;
-  // otherwise the table stays as it was.
-  function laden(quelle) {
+  // 0), the table takes the slot values it leaves, whatever it listed, and
+  // a listing of the deviations sets the switch; otherwise the table stays
+  // as it was. The page's own transcript is no answer file: its listing is
+  // taken as CV lines are. ort: where the message goes (the page's hook
+  // near the button that loaded it).
+  async function laden(quelle, ort) {
     if (!tafeln) {
       return;
     }
     if (dateilauf) {
       dateilauf.aufgeben();
+      dateilauf = null;
     }
+    const hinweise = $("tabelle-hinweise");
     hinweise.replaceChildren();
-    melden("Antwortdatei " + quelle.name + " wird gelesen …", false);
+    const mein = {};
+    dateilauf = mein;
+    if (await laeufe.ist_mitschrift(quelle)) {
+      if (dateilauf !== mein) {
+        return;  // a later file took its place
+      }
+      dateilauf = null;
+      const r = cv_text_nehmen(await quelle.text(), "Mitschrift " + quelle.name,
+        (text, fehler) => melden(quelle.name + " ist eine Mitschrift, keine Antwortdatei: ihre Auflistung " +
+                                 "übernommen. " + text, fehler, ort));
+      if (r.fehler) {
+        melden(quelle.name + " ist eine Mitschrift, keine Antwortdatei, und ihre Auflistung ist nicht lesbar: " +
+               r.fehler + " Die Tabelle bleibt, wie sie war.", true, ort);
+      }
+      return;
+    }
+    if (dateilauf !== mein) {
+      return;
+    }
+    melden("Antwortdatei " + quelle.name + " wird gelesen …", false, ort);
     dateilauf = new laeufe.Lauf(quelle, {
       ohne_pause: true,
       haken: Object.assign(laeufe.hinweise_in(hinweise, "li", function () {}), {
@@ -451,11 +423,14 @@ const Tabelle = (function (grund, laeufe, document) {
           dateilauf = null;
           const wie = "Antwortdatei " + quelle.name + ": " + laeufe.satz(l);
           if (l.status === 0 && l.plaetze) {
+            if (l.abweichende !== null) {
+              modell.nur_abweichende_setzen(l.abweichende);
+            }
             ganz_setzen(l.plaetze, "Antwortdatei " + quelle.name,
-              wie + " " + zeilen_wort(l.plaetze.length) + " übernommen.");
+              wie + " " + belegung.zeilen_wort(l.plaetze.length) + " übernommen.", ort);
           } else {
             melden(wie + " Die Tabelle bleibt, wie sie war" +
-                   (hinweise.children.length ? "; die Hinweise unten sagen, warum." : "."), true);
+                   (hinweise.children.length ? "; die Hinweise darunter sagen, warum." : "."), true, ort);
           }
         },
       }),
@@ -463,59 +438,56 @@ const Tabelle = (function (grund, laeufe, document) {
   }
 
   // ---- Links ---------------------------------------------------------------------------------------
-  // The table in an address's fragment: "tabelle=" and the 36 values in
-  // dialogue order, separated by dots. The fragment never leaves the browser.
-  const link_vorsilbe = "tabelle=";
-
-  function link() {
-    return tafeln ? link_vorsilbe + belegung.join(".") : "";
-  }
-
-  // True if text is such a fragment (without "#"); then the table is set
-  // from it. Otherwise it changes nothing and says why.
-  function link_lesen(text) {
+  // A fragment (without "#", as the address holds it): the table set from
+  // it, or nothing changed and said why.
+  function link_lesen(roh) {
     if (!tafeln) {
-      return false;
+      return;
     }
-    const teile = text.slice(link_vorsilbe.length).split(".");
-    const werte = teile.map((t) => (/^\d{1,4}$/.test(t) ? Number(t) : -1));
-    if (!text.startsWith(link_vorsilbe) || !gueltig(werte)) {
-      melden("Der Link enthält keine lesbare Tabelle (erwartet: " + tafeln.plaetze.length +
-             " Werte von 0 bis 1023, durch Punkte getrennt); die Tabelle bleibt, wie sie war.", true);
-      return false;
+    const r = belegung.link_lesen(tafeln, roh);
+    if (r.fehler) {
+      melden(r.fehler, true);
+      return;
     }
-    ganz_setzen(werte, "Link", zeilen_wort(werte.length) + " aus dem Link übernommen.");
-    return true;
+    ganz_setzen(r.werte, "Link", belegung.zeilen_wort(r.werte.length) + " aus dem Link übernommen.");
   }
 
   return {
     bauen: bauen,
-    markieren: markieren,
     laden: laden,
-    rueckgaengig: rueckgaengig,
-    wiederholen: wiederholen,
-    link_vorsilbe: link_vorsilbe,
-    link: link,
+    // The focus on the grid's one tab stop.
+    fokus: function () {
+      if (zeilen.length) {
+        zeilen[fokus.zeile].kaesten[fokus.spalte].focus();
+      }
+    },
+    rueckgaengig: () => schritt("zurueck"),
+    wiederholen: () => schritt("vor"),
+    melden: melden,
+    // A result row marked as the table's rows are.
+    markieren: function (tr, th, zelle, p, wert) {
+      if (tafeln) {
+        markieren(tr, th, zelle, p, wert);
+      }
+    },
+    link_vorsilbe: belegung.link_vorsilbe,
+    link: () => (modell ? modell.link() : ""),
     link_lesen: link_lesen,
     // The assignment as the program handed it over after a run of the
     // dialogue, and the listing it was asked for (true: the deviations).
     uebernehmen: function (werte, abweichende) {
-      if (!tafeln) {
+      if (!modell) {
         return;
       }
-      if (abweichende !== null && nur_abweichende.checked !== abweichende) {
-        nur_abweichende.checked = abweichende;
-        grund.speichern("nur-abweichende", abweichende);
+      if (abweichende !== null) {
+        modell.nur_abweichende_setzen(abweichende);
       }
       ganz_setzen(werte, "In die Tabelle",
-        "Die Zuordnung aus dem Dialog steht in der Tabelle: " + zeilen_wort(werte.length) + ".");
+        "Die Zuordnung aus dem Dialog steht in der Tabelle: " + belegung.zeilen_wort(werte.length) + ".");
     },
     // The table's listing for the result, and its answers for a file.
-    liste: function () {
-      return liste;
-    },
-    antworten: function () {
-      return tafeln ? antworten_fuer(nur_abweichende.checked ? tafeln.liste.abweichende : tafeln.liste.alle) : [];
-    },
+    liste: () => liste,
+    antworten: () => (modell ? modell.antworten(modell.nur_abweichende() ? tafeln.liste.abweichende
+      : tafeln.liste.alle) : []),
   };
-})(Grund, Laeufe, document);
+})(Grund, Belegung, Laeufe, document, window);
