@@ -11,9 +11,12 @@
 //    (the browser's long task entries, 50 ms and more): nothing else runs
 //    during a task, no input and no drawing.
 // 4. Time from a checkbox click in the table view to its row's new value
-//    in the document, and whether it was there by the next animation
-//    frame. The click is the element's own (click()), so that the time is
-//    the page's work and not the driver's. Goal: median under 16 ms.
+//    in the document (goal: median under 3 ms), whether it was there by
+//    the next animation frame, and the time to the frame that shows it
+//    drawn: the first animation frame after the value came, up to the task
+//    after that frame's drawing (goal: median under 16 ms, one frame). The
+//    click is the element's own (click()), so that the time is the page's
+//    work and not the driver's.
 // 5. Time from "Rueckgaengig" after "Alles aus" to the table restored: its
 //    checkboxes and every row's value as before. Goal: median under 16 ms.
 // 6. Time from opening the page with a link's table (#tabelle=...) to
@@ -166,7 +169,9 @@ async function main() {
               ` (worst of ${RUNS})`);
   const framed = clicks.filter((c) => c.bisBild).length;
   console.log(`checkbox click to its row's new value: median ${medianOf(clicks.map((c) => c.ms)).toFixed(1)} ms,` +
-              ` ${framed} of ${clicks.length} by the next animation frame (goal: median under 16 ms)`);
+              ` ${framed} of ${clicks.length} by the next animation frame (goal: median under 3 ms)`);
+  console.log(`checkbox click to the frame that shows it drawn: median ${medianOf(clicks.map((c) => c.gezeichnet)).toFixed(1)} ms,` +
+              ` worst ${Math.max(...clicks.map((c) => c.gezeichnet)).toFixed(1)} ms (goal: median under 16 ms)`);
   console.log(`undo of "Alles aus" to the table restored: median ${medianOf(undos).toFixed(1)} ms,` +
               ` worst ${Math.max(...undos).toFixed(1)} ms over ${undos.length} (goal: median under 16 ms)`);
   console.log(`a link opened to its table shown: ${best(links).toFixed(0)} ms (best of ${links.length}),` +
@@ -192,29 +197,41 @@ function clickOnce(i) {
   const boxes = row().querySelectorAll("input[type=checkbox][data-zeichen]");
   const before = value();
   return new Promise((resolve) => {
-    let changed = null;
+    let changed = null, drawn = null, inFrame = null;
+    const start = performance.now();
+    const end = () => {
+      if (drawn !== null && inFrame !== null) {
+        watch.disconnect();
+        resolve({ ms: changed - start, bisBild: inFrame, gezeichnet: drawn - start });
+      }
+    };
+    // The frame after the change: its callback runs before its drawing,
+    // a message posted there is taken after it.
+    const kanal = new MessageChannel();
+    kanal.port1.onmessage = () => {
+      drawn = performance.now();
+      end();
+    };
     const seen = () => {
       if (changed === null && value() !== before) {
         changed = performance.now();
+        requestAnimationFrame(() => kanal.port2.postMessage(0));
       }
     };
     const watch = new MutationObserver(seen);
     watch.observe(document.getElementById("tabelle"), { subtree: true, childList: true, characterData: true });
-    const start = performance.now();
     boxes[i % boxes.length].click();
     seen();
     requestAnimationFrame(() => {
-      const inFrame = changed !== null;
-      const wait = () => {
-        if (changed === null && performance.now() - start < 2000) {
-          setTimeout(wait, 1);
-          return;
-        }
-        watch.disconnect();
-        resolve({ ms: changed === null ? Infinity : changed - start, bisBild: inFrame });
-      };
-      wait();
+      inFrame = changed !== null;
+      end();
     });
+    setTimeout(() => {
+      if (drawn === null) {
+        watch.disconnect();
+        resolve({ ms: Infinity, bisBild: false, gezeichnet: Infinity });
+      }
+    }, 2000);
   });
 }
 

@@ -155,33 +155,33 @@ const Laeufe = (function (grund, Tastwerk, window) {
       }
       this.haken.zaehlzeile = haken.zaehlzeile || function () { return ohne; };
       this.aktiv = true;        // false once another run has taken its place
-      this.fertig = false;      // the program has ended
-      this.status = undefined;  // its exit status (null: it broke off)
+      this.zu_ende = false;      // the program has ended
+      this.rueckgabe = undefined;  // its exit status (null: it broke off)
       this.ohne_wasm = false;   // it broke off as the browser refused the WebAssembly
-      this.plaetze = null;      // the slot values the program handed over last
-      this.abweichende = null;  // and the listing asked for: true for the deviations
-      this.tastatur = quelle === null;
+      this.werte = null;        // the slot values the program handed over last
+      this.liste_art = null;    // and the listing asked for: true for the deviations
+      this.von_hand = quelle === null;  // typed, not from a file or bytes
       this.wiederholen = (art.wiederholen || []).slice();
       this.ohne_pause = !!art.ohne_pause || art.wiederholen !== undefined;
       this.zeilen = [];         // the lines typed (and given again) so far
       this.vorrat = [];         // input not yet read, in blocks
-      this.ende = false;        // no input after the vorrat
+      this.eingabe_zu = false;  // no input after the vorrat
       this.lesefehler = false;
       this.leser = null;        // a read that waits for input
       this.platz = null;        // the file's reading, waiting for the program
-      this.taste = null;        // the final wait for a key
+      this.taste_weiter = null; // the final wait for a key: what ends it
       this.gewartet = false;    // the final wait has begun: nothing more is typed
       this.zug = window.performance.now(); // when the browser last had its turn
       this.text = new TextDecoder();
       this.fehlerzeile = [];    // standard error up to its next line end
       this.gezeigt = 0;         // hints shown
       this.weitere = 0;         // hints dropped, only counted
-      this.zurueck = [];        // hints held back at the cap (the last ones)
+      this.zurueckgehalten = []; // hints held back at the cap (the last ones)
       this.zaehler = null;      // sets the line that counts the dropped ones
       this.mitleser = new Mitleser();
       if (quelle instanceof Uint8Array) {
         this.geben(quelle);
-        this.ende = true;
+        this.eingabe_zu = true;
       } else if (quelle) {
         this.datei_lesen(quelle);
       }
@@ -191,24 +191,24 @@ const Laeufe = (function (grund, Tastwerk, window) {
         terminal: {
           schreiben: function (fd, bytes) { lauf.schreiben(fd, bytes); },
           lesen: function (n, weiter) { lauf.lesen(n, weiter); },
-          tastatur: function () { return lauf.tastatur; },
+          tastatur: function () { return lauf.von_hand; },
           taste: function (weiter) { lauf.taste_warten(weiter); },
           pause: function (ms, weiter) { lauf.pausieren(ms, weiter); },
         },
         plaetze: function (werte, abweichende) {
-          lauf.plaetze = werte;
-          lauf.abweichende = abweichende;
+          lauf.werte = werte;
+          lauf.liste_art = abweichende;
         },
         onRuntimeInitialized: function () { tafeln_lesen(modul); },
-        onExit: function (s) { lauf.beendet(s); },
-        onAbort: function () { lauf.beendet(null); },
+        onExit: function (s) { lauf.ende_melden(s); },
+        onAbort: function () { lauf.ende_melden(null); },
       };
       gestartet = true;
       const bereit = Tastwerk(modul);
       // A browser that refuses the WebAssembly: the program breaks off.
       if (bereit && bereit.catch) {
         bereit.catch(function (e) {
-          lauf.beendet(null);
+          lauf.ende_melden(null);
           tafeln_abgelehnt(e);
         });
       }
@@ -220,7 +220,25 @@ const Laeufe = (function (grund, Tastwerk, window) {
       this.aktiv = false;
     }
 
-    // What the page may ask of a run.
+    // What the page may ask of a run: whether its answers are typed, whether
+    // and how it ended (its exit status, null if it broke off), the slot
+    // values the program handed over and the listing it was asked for
+    // (true: the deviations, false: all, null: none).
+    tastatur() {
+      return this.von_hand;
+    }
+    fertig() {
+      return this.zu_ende;
+    }
+    status() {
+      return this.rueckgabe;
+    }
+    plaetze() {
+      return this.werte;
+    }
+    abweichende() {
+      return this.liste_art;
+    }
     getippt() {
       return this.zeilen.slice();
     }
@@ -234,17 +252,17 @@ const Laeufe = (function (grund, Tastwerk, window) {
       return this.mitleser.ergebnis();
     }
     wartet() {
-      return this.taste !== null;
+      return this.taste_weiter !== null;
     }
     // The question the program waits at, by its last line: "platz" (a
     // slot's prompt), "weiter" (the continuation question), "liste" (the
     // listing question), "taste" (the final wait), or null (it does not
     // wait for the user).
     frage() {
-      if (this.fertig || !this.aktiv || !tafeln) {
+      if (this.zu_ende || !this.aktiv || !tafeln) {
         return null;
       }
-      if (this.taste) {
+      if (this.taste_weiter) {
         return "taste";
       }
       const z = this.mitleser.letzte;
@@ -288,8 +306,8 @@ const Laeufe = (function (grund, Tastwerk, window) {
         this.mitleser.text(text);
         this.neues_melden();
         // Held-back hints are not the run's last ones any more.
-        this.weitere += this.zurueck.length;
-        this.zurueck = [];
+        this.weitere += this.zurueckgehalten.length;
+        this.zurueckgehalten = [];
         return;
       }
       let anfang = 0;
@@ -326,9 +344,9 @@ const Laeufe = (function (grund, Tastwerk, window) {
       if (!this.zaehler) {
         this.zaehler = this.haken.zaehlzeile();
       }
-      this.zurueck.push(verbinden(teile));
-      if (this.zurueck.length > hinweise_zuletzt) {
-        this.zurueck.shift();
+      this.zurueckgehalten.push(verbinden(teile));
+      if (this.zurueckgehalten.length > hinweise_zuletzt) {
+        this.zurueckgehalten.shift();
         this.weitere++;
       }
     }
@@ -339,18 +357,18 @@ const Laeufe = (function (grund, Tastwerk, window) {
       }
     }
 
-    beendet(s) {
-      if (!this.aktiv || this.fertig) {
+    ende_melden(s) {
+      if (!this.aktiv || this.zu_ende) {
         return;
       }
-      this.fertig = true;
-      this.status = s;
+      this.zu_ende = true;
+      this.rueckgabe = s;
       this.ohne_wasm = s === null && !!ablage.fehler;
       this.zaehlen(this.weitere);
-      for (const h of this.zurueck) {
+      for (const h of this.zurueckgehalten) {
         this.haken.hinweis(dekodieren([h]));
       }
-      this.zurueck = [];
+      this.zurueckgehalten = [];
       this.haken.ende(this);
       this.haken.stand();
     }
@@ -359,7 +377,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
     // A typed line, echoed on a line of its own as a terminal does. After
     // the final wait has begun, nothing is typed any more.
     zeile(text) {
-      if (!this.aktiv || !this.tastatur || this.fertig || this.gewartet) {
+      if (!this.aktiv || !this.von_hand || this.zu_ende || this.gewartet) {
         return;
       }
       this.zeilen.push(text);
@@ -395,7 +413,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
           // a failed stream may refuse it; the reader is dropped anyway
         }
       }
-      this.ende = true;
+      this.eingabe_zu = true;
       this.wecken();
     }
 
@@ -425,7 +443,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
     }
 
     bereit() {
-      return this.vorrat.length > 0 || this.ende;
+      return this.vorrat.length > 0 || this.eingabe_zu;
     }
 
     // A read answers at once while there is input, but every zug_ms the
@@ -451,7 +469,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
         weiter(this.nehmen(n));
         return;
       }
-      this.zaehlen(this.weitere + this.zurueck.length);
+      this.zaehlen(this.weitere + this.zurueckgehalten.length);
       zug_geben(() => {
         this.zug = window.performance.now();
         if (this.aktiv) {
@@ -477,14 +495,14 @@ const Laeufe = (function (grund, Tastwerk, window) {
       this.vorrat = [];
       this.wiederholen = [];
       this.gewartet = true;
-      this.taste = weiter;
+      this.taste_weiter = weiter;
       this.haken.taste();
       this.haken.stand();
     }
 
     taste_gedrueckt() {
-      const weiter = this.taste;
-      this.taste = null;
+      const weiter = this.taste_weiter;
+      this.taste_weiter = null;
       weiter();
     }
   }
@@ -535,13 +553,13 @@ const Laeufe = (function (grund, Tastwerk, window) {
 
   // How an ended run ended.
   function satz(lauf) {
-    if (lauf.status === 0) {
+    if (lauf.status() === 0) {
       return "Das Programm ist beendet.";
     }
-    if (lauf.status === null) {
+    if (lauf.status() === null) {
       return lauf.ohne_wasm ? ohne_wasm : "Das Programm ist mit einem Fehler abgebrochen.";
     }
-    return "Das Programm hat abgebrochen (Rückgabewert " + lauf.status + ").";
+    return "Das Programm hat abgebrochen (Rückgabewert " + lauf.status() + ").";
   }
 
   // Hooks that show a run's hints in feld, each an element tag of class

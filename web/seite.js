@@ -17,7 +17,7 @@
   const datei = $("datei");
   const reiter = { dialog: $("ansicht-dialog"), tabelle: $("ansicht-tabelle") };
   const felder = { dialog: $("dialog"), tabelle: $("tabellenansicht") };
-  const link_vorsilbe = "#" + tabelle.link_vorsilbe;
+  const link_anfang = "#" + tabelle.link_vorsilbe;  // what a link's fragment begins with
   let tafeln = null;        // the program's slot and output tables, once they are there
   let dialoglauf = null;    // the dialogue's current run
   let ansicht = "dialog";   // the view shown
@@ -95,7 +95,7 @@
         },
         ende: function (l) {
           status.textContent = laeufe.satz(l);
-          status.className = l.status === 0 ? "" : "abbruch";
+          status.className = l.status() === 0 ? "" : "abbruch";
           ergebnis_melden();
         },
       }),
@@ -114,7 +114,7 @@
   const dialog_merken = grund.einmal_je_bild(function () {
     const l = dialoglauf;
     try {
-      if (l && l.tastatur && l.anzahl_getippt() > 0) {
+      if (l && l.tastatur() && l.anzahl_getippt() > 0) {
         grund.sitzung.schreiben("dialog", JSON.stringify(l.getippt()));
       } else {
         grund.sitzung.entfernen("dialog");
@@ -147,12 +147,12 @@
   function knoepfe_stellen() {
     const l = dialoglauf;
     const vorher = document.activeElement;
-    $("zurueck").disabled = !l || !l.tastatur || l.anzahl_getippt() === 0;
-    $("zurueck").hidden = !!l && !l.tastatur;
+    $("zurueck").disabled = !l || !l.tastatur() || l.anzahl_getippt() === 0;
+    $("zurueck").hidden = !!l && !l.tastatur();
     $("neu-rueckgaengig").hidden = vorige === null;
-    $("in-tabelle").disabled = !l || !l.beantwortet() || !l.plaetze || !tafeln;
-    $("antworten-speichern").hidden = ansicht === "dialog" && !!l && !l.tastatur;
-    const frage = l && l.tastatur ? l.frage() : null;
+    $("in-tabelle").disabled = !l || !l.beantwortet() || !l.plaetze() || !tafeln;
+    $("antworten-speichern").hidden = ansicht === "dialog" && !!l && !l.tastatur();
+    const frage = l && l.tastatur() ? l.frage() : null;
     const platz = frage === "platz" ? l.gefragter_platz() : -1;
     for (const t of tasten) {
       t.knopf.hidden = !t.fragen.includes(frage);
@@ -162,7 +162,7 @@
     }
     if (vorher && vorher !== document.body && (vorher.hidden || vorher.disabled) && felder.dialog.contains(vorher)) {
       const naechste = tasten.find((t) => !t.knopf.hidden);
-      (naechste ? naechste.knopf : l && !l.fertig && l.tastatur ? eingabe : $("neu")).focus();
+      (naechste ? naechste.knopf : l && !l.fertig() && l.tastatur() ? eingabe : $("neu")).focus();
     }
   }
 
@@ -328,7 +328,7 @@
       return;
     }
     const l = dialoglauf;
-    vorige = l && l.tastatur && l.anzahl_getippt() > 0 ? l.getippt() : null;
+    vorige = l && l.tastatur() && l.anzahl_getippt() > 0 ? l.getippt() : null;
     starten(null);
     if (vorige) {
       melden(dialog_meldung, "Neu begonnen. Rückgängig holt die " + belegung.zeilen_wort(vorige.length) +
@@ -350,7 +350,7 @@
 
   // The last typed line taken back: a fresh run gets the others again.
   $("zurueck").addEventListener("click", function () {
-    if (dialoglauf && dialoglauf.tastatur && dialoglauf.anzahl_getippt() > 0) {
+    if (dialoglauf && dialoglauf.tastatur() && dialoglauf.anzahl_getippt() > 0) {
       vorige = null;
       starten(null, dialoglauf.getippt().slice(0, -1));
     }
@@ -360,8 +360,8 @@
   // table, with the listing it asked for. The focus goes to the table's
   // grid, where the user goes on.
   $("in-tabelle").addEventListener("click", function () {
-    if (dialoglauf && dialoglauf.beantwortet() && dialoglauf.plaetze) {
-      tabelle.uebernehmen(dialoglauf.plaetze, dialoglauf.abweichende);
+    if (dialoglauf && dialoglauf.beantwortet() && dialoglauf.plaetze()) {
+      tabelle.uebernehmen(dialoglauf.plaetze(), dialoglauf.abweichende());
       ansicht_zeigen("tabelle");
       tabelle.fokus();
     }
@@ -469,9 +469,8 @@
   }
 
   function zu_gross_satz(werte, wie) {
-    return werte.length === 0 ? "" : " " + wie + (werte.length === 1 ? " CV " : " CVs ") +
-      werte.map((z) => z.cv + " (" + z.wert + ")").join(", ") + ": über " + tafeln.cv_hoechstens +
-      ", so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
+    return werte.length === 0 ? "" : " " + wie + " " + werte.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
+      ": über " + tafeln.cv_hoechstens + ", so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
   }
 
   // The clipboard, or where its interface is missing (a page served over
@@ -554,7 +553,7 @@
   // hint: the message says which.
   $("antworten-speichern").addEventListener("click", function () {
     const zeilen = ansicht === "tabelle" ? tabelle.antworten()
-      : (dialoglauf && dialoglauf.tastatur ? dialoglauf.getippt() : []);
+      : (dialoglauf && dialoglauf.tastatur() ? dialoglauf.getippt() : []);
     if (zeilen.length === 0) {
       unten_melden("Noch keine Antworten zum Speichern.");
       return;
@@ -580,7 +579,7 @@
   });
 
   function link_nehmen() {
-    if (!location.hash.startsWith(link_vorsilbe)) {
+    if (!location.hash.startsWith(link_anfang)) {
       return;
     }
     link_roh = location.hash.slice(1);
@@ -688,10 +687,10 @@
     if (!(e.ctrlKey || e.metaKey) || e.altKey) {
       return;
     }
-    const taste = e.key.toLowerCase();
+    const buchstabe = e.key.toLowerCase();
     const im_text = t.tagName === "TEXTAREA" || (t.tagName === "INPUT" && t.type === "text");
     if (ansicht === "dialog") {
-      if (taste === "z" && !e.shiftKey && !(im_text && t.value !== "") && neu_zuruecknehmen()) {
+      if (buchstabe === "z" && !e.shiftKey && !(im_text && t.value !== "") && neu_zuruecknehmen()) {
         e.preventDefault();
       }
       return;
@@ -699,9 +698,9 @@
     if (im_text) {
       return;
     }
-    if (taste === "z" && !e.shiftKey) {
+    if (buchstabe === "z" && !e.shiftKey) {
       tabelle.rueckgaengig();
-    } else if (taste === "y" || (taste === "z" && e.shiftKey)) {
+    } else if (buchstabe === "y" || (buchstabe === "z" && e.shiftKey)) {
       tabelle.wiederholen();
     } else {
       return;
@@ -754,7 +753,7 @@
   // With a link the program is asked for its tables first, so that it is
   // compiled while the address loses its fragment.
   let tafeln_da;
-  if (location.hash.startsWith(link_vorsilbe)) {
+  if (location.hash.startsWith(link_anfang)) {
     tafeln_da = laeufe.tafeln_holen();
     link_nehmen();
   } else {

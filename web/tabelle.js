@@ -26,7 +26,7 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     "nach dem Neuladen ist sie fort. Zum Aufheben \"Antworten speichern\" oder \"Link kopieren\".";
   let tafeln = null;              // the program's slot and output tables
   let modell = null;              // the assignment and its steps (belegung.js)
-  let ergebnis_melden = null;     // the page's hook: the table's listing changed
+  let liste_geaendert = null;     // the page's hook: the table's listing changed
   let zeilen = [];                // each slot's row: { tr, th, kaesten, wert, zelle, bits, gezeigt }
   const stelle = new Map();       // a checkbox -> { zeile, spalte }
   let alle = null;                // the full listing of the table, as the program printed it
@@ -67,7 +67,7 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
   // marked in their heads and described by the note below the caption.
   function bauen(t, hook) {
     tafeln = t;
-    ergebnis_melden = hook;
+    liste_geaendert = hook;
     modell = belegung.neu(tafeln, grund.ablage, "belegung", alt_1_4);
     const zu_hoch = new Set(belegung.zu_hohe_ausgaenge(tafeln));
     const grenze = $("tabelle-grenze");
@@ -283,7 +283,7 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
         if (nr !== rechnung) {
           return;
         }
-        const kaputt = [lauf_alle, lauf_abweichende].find((l) => l && (l.status !== 0 || !l.ergebnis()));
+        const kaputt = [lauf_alle, lauf_abweichende].find((l) => l && (l.status() !== 0 || !l.ergebnis()));
         if (kaputt) {
           melden("Die Werte der Tabelle konnten nicht berechnet werden: " + laeufe.satz(kaputt) +
                  " Die Werte stehen, wie sie zuletzt berechnet waren.", true);
@@ -292,7 +292,7 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
         alle = lauf_alle.ergebnis();
         werte_zeigen();
         liste = (lauf_abweichende || lauf_alle).ergebnis();
-        ergebnis_melden();
+        liste_geaendert();
       });
   }
 
@@ -422,12 +422,12 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
         ende: function (l) {
           dateilauf = null;
           const wie = "Antwortdatei " + quelle.name + ": " + laeufe.satz(l);
-          if (l.status === 0 && l.plaetze) {
-            if (l.abweichende !== null) {
-              modell.nur_abweichende_setzen(l.abweichende);
+          if (l.status() === 0 && l.plaetze()) {
+            if (l.abweichende() !== null) {
+              modell.nur_abweichende_setzen(l.abweichende());
             }
-            ganz_setzen(l.plaetze, "Antwortdatei " + quelle.name,
-              wie + " " + belegung.zeilen_wort(l.plaetze.length) + " übernommen.", ort);
+            ganz_setzen(l.plaetze(), "Antwortdatei " + quelle.name,
+              wie + " " + belegung.zeilen_wort(l.plaetze().length) + " übernommen.", ort);
           } else {
             melden(wie + " Die Tabelle bleibt, wie sie war" +
                    (hinweise.children.length ? "; die Hinweise darunter sagen, warum." : "."), true, ort);
