@@ -22,6 +22,9 @@
 // 6. Time from opening the page with a link's table (#tabelle=...) to
 //    that table shown: every row's value the link's, in the page's own
 //    time. Goal: under 200 ms.
+// 7. Time from a paste of 1 MiB and of 4 MiB of answer lines into the input
+//    line to the program's next prompt: it must grow with the paste's size
+//    and no faster (goal: the 4 MiB paste at most 5 times the 1 MiB one).
 // Each is run several times; the best run counts, for the ratio the median.
 //
 // Usage: node bench/seite.js [build-web] [build/tastwerk_ohne_pause] [chromium]
@@ -158,6 +161,7 @@ async function main() {
   const clicks = await clickTimes(context, page_mit);
   const undos = await undoTimes(context, page_mit);
   const links = await linkTimes(browser, page_mit);
+  const pastes = await pasteTimes(browser, page_ohne);
   await browser.close();
   fs.rmSync(tmp, { recursive: true });
   const median = ratios.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
@@ -176,6 +180,9 @@ async function main() {
               ` worst ${Math.max(...undos).toFixed(1)} ms over ${undos.length} (goal: median under 16 ms)`);
   console.log(`a link opened to its table shown: ${best(links).toFixed(0)} ms (best of ${links.length}),` +
               ` median ${medianOf(links).toFixed(0)} ms (goal: under 200 ms)`);
+  console.log(`a paste into the input line to the next prompt: 1 MiB ${best(pastes[1]).toFixed(0)} ms,` +
+              ` 4 MiB ${best(pastes[4]).toFixed(0)} ms (best of ${PASTE_RUNS}), ratio` +
+              ` ${(best(pastes[4]) / best(pastes[1])).toFixed(1)} (goal: at most 5)`);
 }
 
 function medianOf(values) {
@@ -320,6 +327,40 @@ async function linkTimes(browser, url) {
     await page.waitForFunction(() => window.linkDa !== null);
     times.push(await page.evaluate(() => window.linkDa));
     await context.close();
+  }
+  return times;
+}
+
+// ---- A large paste ---------------------------------------------------------------------
+const PASTE_RUNS = 3;
+
+// In the page at the first prompt: a paste of size bytes of answer lines
+// (all outputs, over and over, then the end mark) into the input line, as
+// the browser hands a paste over; the time until the next prompt shows.
+function pasteOnce(size) {
+  const line = "v h 1 2 3 4 5 6 7 8\n";
+  const t = new DataTransfer();
+  t.setData("text/plain", line.repeat(Math.floor(size / line.length)) + "0\n");
+  const start = performance.now();
+  document.getElementById("eingabe").dispatchEvent(new ClipboardEvent("paste", { clipboardData: t, bubbles: true, cancelable: true }));
+  return new Promise((resolve) => {
+    const until = () => (document.getElementById("ausgabe").textContent.includes("F0 rueckwaerts")
+      ? resolve(performance.now() - start) : setTimeout(until, 10));
+    until();
+  });
+}
+
+async function pasteTimes(browser, url) {
+  const times = { 1: [], 4: [] };
+  for (let i = 0; i < PASTE_RUNS; i++) {
+    for (const mib of [1, 4]) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForFunction(() => document.getElementById("ausgabe").textContent.includes("F0 vorwaerts"));
+      times[mib].push(await page.evaluate(pasteOnce, mib * MIB));
+      await context.close();
+    }
   }
   return times;
 }

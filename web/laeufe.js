@@ -47,6 +47,38 @@ const Laeufe = (function (grund, Tastwerk, window) {
     return new TextDecoder().decode(verbinden(teile));
   }
 
+  // ---- A queue -------------------------------------------------------------------------
+  // Taken from the front at a cost that does not grow with its length, as
+  // a paste of a million lines queues a million blocks: an array's shift
+  // moves all the others each time.
+  class Reihe {
+    constructor(teile) {
+      this.teile = teile || [];
+      this.vorn = 0;
+    }
+    get length() {
+      return this.teile.length - this.vorn;
+    }
+    erstes() {
+      return this.teile[this.vorn];
+    }
+    push(t) {
+      this.teile.push(t);
+    }
+    shift() {
+      const t = this.teile[this.vorn];
+      this.teile[this.vorn++] = undefined;
+      if (this.vorn > 1024 && this.vorn * 2 > this.teile.length) {
+        this.teile = this.teile.slice(this.vorn);
+        this.vorn = 0;
+      }
+      return t;
+    }
+    ersetzen_vorn(t) {
+      this.teile[this.vorn] = t;
+    }
+  }
+
   // ---- A turn for the browser -----------------------------------------------------------
   // To draw and to take events, between two stretches of reading.
   kanal.port1.onmessage = function () {
@@ -161,10 +193,10 @@ const Laeufe = (function (grund, Tastwerk, window) {
       this.werte = null;        // the slot values the program handed over last
       this.liste_art = null;    // and the listing asked for: true for the deviations
       this.von_hand = quelle === null;  // typed, not from a file or bytes
-      this.wiederholen = (art.wiederholen || []).slice();
+      this.wiederholen = new Reihe((art.wiederholen || []).slice());
       this.ohne_pause = !!art.ohne_pause || art.wiederholen !== undefined;
       this.zeilen = [];         // the lines typed (and given again) so far
-      this.vorrat = [];         // input not yet read, in blocks
+      this.vorrat = new Reihe();  // input not yet read, in blocks
       this.eingabe_zu = false;  // no input after the vorrat
       this.lesefehler = false;
       this.leser = null;        // a read that waits for input
@@ -425,21 +457,29 @@ const Laeufe = (function (grund, Tastwerk, window) {
     }
 
     // Up to n bytes, or none at the end of the input (null: it failed).
+    // Small blocks (typed or pasted lines) are joined up to n, so that a
+    // read takes what a terminal would have in its buffer.
     nehmen(n) {
       if (this.vorrat.length === 0) {
         return this.lesefehler ? null : new Uint8Array(0);
       }
-      const erster = this.vorrat[0];
+      const erster = this.vorrat.erstes();
       if (erster.length > n) {
-        this.vorrat[0] = erster.subarray(n);
+        this.vorrat.ersetzen_vorn(erster.subarray(n));
         return erster.subarray(0, n);
       }
-      this.vorrat.shift();
+      let teile = [this.vorrat.shift()];
+      let laenge = erster.length;
+      while (this.vorrat.length > 0 && laenge + this.vorrat.erstes().length <= n) {
+        const t = this.vorrat.shift();
+        teile.push(t);
+        laenge += t.length;
+      }
       if (this.platz) {
         this.platz();
         this.platz = null;
       }
-      return erster;
+      return teile.length === 1 ? erster : verbinden(teile);
     }
 
     bereit() {
@@ -492,8 +532,8 @@ const Laeufe = (function (grund, Tastwerk, window) {
       if (!this.aktiv) {
         return;
       }
-      this.vorrat = [];
-      this.wiederholen = [];
+      this.vorrat = new Reihe();
+      this.wiederholen = new Reihe();
       this.gewartet = true;
       this.taste_weiter = weiter;
       this.haken.taste();
