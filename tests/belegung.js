@@ -92,6 +92,8 @@ const LESBAR = [
   ["a whole decoder's list: the other CVs passed over and counted",
    "CV,value\n1,3\n2,5\n29,6\n141,5\n1024,0\n", { 141: 5 }, 4],
   ["the same CV twice with one value", "In CV 141 den Wert 5\nCV 141 = 5", { 141: 5 }],
+  ["DCC-EX's answers and its commands that write, its read requests passed over",
+   "<R 141>\n<v 141 5>\n<r 144 6>\n<W 147 4>\n< w 3 150 8 >\n<R 153>", { 141: 5, 144: 6, 147: 4, 150: 8 }],
 ];
 const UNLESBAR = [
   ["a letter O for a zero", "In CV 159 den Wert 48\nIn CV 165 den Wert 5O", 2, "keinen lesbaren Wert"],
@@ -105,6 +107,9 @@ const UNLESBAR = [
    "In CV 150 den Wert 4\nHallo\nIn CV 150 den Wert 5", 3, "CV 150 hat schon den Wert 4 (Zeile 1)"],
   ["a CSV row that cannot be read", "CV,value\n159,16\n162,x\n", 3, "keine CV-Nummer und kein Wert lesbar"],
   ["a CSV row of another form", "CV;Wert\n159;16\nCV 162 = 3\n", 3, "keine CV-Nummer und kein Wert lesbar"],
+  ["a read that failed", "<v 141 5>\n<v 144 -1>", 2, "das Lesen von CV 144 ist fehlgeschlagen"],
+  ["a write that failed", "<r 141 -1>", 1, "das Schreiben von CV 141 ist fehlgeschlagen"],
+  ["a DCC-EX answer without a value", "<v 141 x>", 1, "keinen lesbaren Wert"],
 ];
 const OHNE = [
   ["text without a CV line", "Hallo\n3 0\nv h 0\n"],
@@ -361,7 +366,29 @@ function zuHoch() {
   expect(/kann sie so nicht schalten\. Aux 7 und Aux 8 abhaken/.test(Belegung.zu_hoch_grund(T, p, 768 + 3)), "Aux 7 and Aux 8");
 }
 
-for (const [name, f] of Object.entries({ cvText, links, schritte, tabs, ablagen, unlesbar, uebernahme, programm, zuHoch })) {
+// ---- Exports --------------------------------------------------------------------------------
+// Each format's exact text, and read back through the CV text reader the
+// same values; a value no CV holds left out and named.
+function exporte() {
+  const zeilen = [{ cv: 141, wert: 5 }, { cv: 159, wert: 16 }, { cv: 171, wert: 256 }, { cv: 234, wert: 0 }];
+  const want = {
+    liste: "In CV 141 den Wert 5\nIn CV 159 den Wert 16\nIn CV 234 den Wert 0\n",
+    csv: "CV,value\r\n141,5\r\n159,16\r\n234,0\r\n",
+    lokprogrammer: "CV 141 = 005\nCV 159 = 016\nCV 234 = 000\n",
+    dccex: "<W 141 5>\n<W 159 16>\n<W 234 0>\n",
+    "dccex-haupt": "<w 3 141 5>\n<w 3 159 16>\n<w 3 234 0>\n",
+  };
+  for (const format of Belegung.formate) {
+    const e = Belegung.exportieren(T, format, zeilen, 3);
+    expect(e && e.text === want[format] && e.zeilen === 3 && same(e.weg, [{ cv: 171, wert: 256 }]),
+           `export ${format}: ${JSON.stringify(e)}`);
+    const zurueck = Belegung.cv_text_lesen(T, e.text);
+    expect(zurueck.werte && same([...zurueck.werte], [[141, 5], [159, 16], [234, 0]]), `export ${format} read back: ${JSON.stringify(zurueck)}`);
+  }
+  expect(Belegung.exportieren(T, "dccex-haupt", zeilen, null) === null, "on the main without an address: none");
+}
+
+for (const [name, f] of Object.entries({ exporte, cvText, links, schritte, tabs, ablagen, unlesbar, uebernahme, programm, zuHoch })) {
   try {
     f();
   } catch (e) {

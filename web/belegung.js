@@ -161,11 +161,45 @@ const Belegung = (function () {
     return tafeln.wertzeile.vor + cv + tafeln.wertzeile.mitte + wert;
   }
 
+  // ---- Exports for the programs that write decoders ------------------------------------
+  // A listing ([{ cv, wert }]) in a format: liste (the program's value
+  // lines), csv (the form DecoderPro imports and exports: "CV,value", then
+  // "141,5", CR LF), lokprogrammer (ESU's CV list: "CV 141 = 005"), dccex
+  // ("<W 141 5>", the programming track) and dccex-haupt ("<w 3 141 5>", on
+  // the main to the locomotive's address). A value above what a CV holds
+  // is never exported: weg names those left out. Null for a format the
+  // locomotive cannot have (dccex-haupt without an address).
+  const formate = ["liste", "csv", "lokprogrammer", "dccex", "dccex-haupt"];
+
+  function exportieren(tafeln, format, zeilen, adresse) {
+    const drin = zeilen.filter((z) => z.wert <= tafeln.cv_hoechstens);
+    const weg = zeilen.filter((z) => z.wert > tafeln.cv_hoechstens);
+    const zeile = {
+      "liste": (z) => wertzeile(tafeln, z.cv, z.wert),
+      "csv": (z) => z.cv + "," + z.wert,
+      "lokprogrammer": (z) => "CV " + z.cv + " = " + String(z.wert).padStart(3, "0"),
+      "dccex": (z) => "<W " + z.cv + " " + z.wert + ">",
+      "dccex-haupt": (z) => "<w " + adresse + " " + z.cv + " " + z.wert + ">",
+    }[format];
+    if (!zeile || (format === "dccex-haupt" && !adresse)) {
+      return null;
+    }
+    const ende = format === "csv" ? "\r\n" : "\n";
+    const kopf = format === "csv" ? ["CV,value"] : [];
+    return { text: [...kopf, ...drin.map(zeile)].map((z) => z + ende).join(""), zeilen: drin.length, weg: weg };
+  }
+
   // A row of the page's result: CV, value, then (after a flag, maybe) the
   // name of the slot the CV belongs to; without that name it is no row, so
   // that answers like "3 0" in a pasted transcript are not taken for one.
   const ergebniszeile = /^\s*(\d+)[\t ]+(-?\d+)[\t ](.*)$/;
   const nennt_cv = /cv\s*\d/i;
+  // DCC-EX, the open command station, on its serial line: an answer to a
+  // read, <v 141 5>, or to a write, <r 141 5>; -1 there means it failed.
+  // Its commands that write a value, <W 141 5> on the programming track
+  // and <w 3 141 5> on the main to locomotive 3, read as what they write.
+  const dccex = /^\s*<\s*(v|r|W|w\s+\d+)\s+(\d+)\s+(-?\d+)\s*>\s*$/;
+  const nennt_dccex = /^\s*<\s*(v|r|W|w)\s/;
   // A CSV list: its first line's first field is "CV"; then "141,5" (or
   // with ";") a line.
   const csv_kopf = /^\s*"?cv"?\s*([,;])/i;
@@ -182,6 +216,10 @@ const Belegung = (function () {
       if (m) {
         return [m[1], m[2]];
       }
+    }
+    const d = dccex.exec(z);
+    if (d) {
+      return [d[2], d[3], d[1]];
     }
     const m = ergebniszeile.exec(z);
     if (m) {
@@ -221,7 +259,7 @@ const Belegung = (function () {
           return { fehler: wo + "in dieser CSV-Liste keine CV-Nummer und kein Wert lesbar. " +
                    "Erwartet: \"141" + trenner + "5\"." };
         }
-        if (nennt_cv.test(z)) {
+        if (nennt_cv.test(z) || nennt_dccex.test(z)) {
           return { fehler: wo + "sie nennt eine CV, aber keinen lesbaren Wert. " +
                    "Erwartet: \"In CV 141 den Wert 5\" oder \"CV 141 = 5\"." };
         }
@@ -229,6 +267,10 @@ const Belegung = (function () {
       }
       const cv = Number(gelesen[0]);
       const wert = Number(gelesen[1]);
+      if (wert === -1 && (gelesen[2] === "v" || gelesen[2] === "r")) {
+        return { fehler: wo + "die Zentrale meldet -1: " + (gelesen[2] === "v" ? "das Lesen" : "das Schreiben") +
+                 " von CV " + cv + " ist fehlgeschlagen, ein Wert fehlt." };
+      }
       if (!(wert >= 0 && wert <= hoechst)) {
         return { fehler: wo + "der Wert " + gelesen[1] + " liegt nicht zwischen 0 und " + hoechst + "." };
       }
@@ -568,6 +610,8 @@ const Belegung = (function () {
     link_lesen: link_lesen,
     cv_text_lesen: cv_text_lesen,
     wertzeile: wertzeile,
+    formate: formate,
+    exportieren: exportieren,
     aus_cv_werten: aus_cv_werten,
     cv_satz: cv_satz,
     lesen: lesen,
