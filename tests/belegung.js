@@ -1,9 +1,12 @@
 #!/usr/bin/env node
-// The page's table model (web/belegung.js) without a browser: the CV text
-// reader, the link's fragment, the steps to take back and their keeping,
-// two tabs on one store, a store that fails, a kept table that is partly
-// unreadable, and the answers the table gives the program, which the Linux
-// test build must list as the values they stand for. The program's tables
+// The page's models without a browser. The table's (web/belegung.js): the
+// CV text reader, the link's fragment, the steps to take back and their
+// keeping, two tabs on one store, a store that fails, a kept table that is
+// partly unreadable, the exports, and the answers the table gives the
+// program, which the Linux test build must list as the values they stand
+// for. The fleet's (web/flotte.js): locomotives made, copied, removed and
+// taken back, over a reload and in two tabs, a 1.4 table taken over, the
+// fleet file and links with a locomotive's names. The program's tables
 // come from the page's window, built natively (fenster_json drucken).
 //
 // Usage: node belegung.js FENSTER_JSON TASTWERK_OHNE_PAUSE
@@ -14,8 +17,12 @@ const path = require("path");
 const vm = require("vm");
 
 const [fensterJson, linux] = process.argv.slice(2);
-const Belegung = vm.runInNewContext(fs.readFileSync(path.join(__dirname, "../web/belegung.js"), "utf8") +
-  "\nBelegung;", {}, { filename: "belegung.js" });
+// The parts as the page loads them: classic scripts, one after the other.
+const teile = vm.createContext({});
+for (const teil of ["belegung", "flotte"]) {
+  vm.runInContext(fs.readFileSync(path.join(__dirname, `../web/${teil}.js`), "utf8"), teile, { filename: `${teil}.js` });
+}
+const { Belegung, Flotte } = vm.runInContext("({ Belegung, Flotte })", teile);
 const tafelnText = spawnSync(fensterJson, ["drucken"], { encoding: "utf8" });
 if (tafelnText.status !== 0) {
   throw new Error(`${fensterJson} drucken: status ${tafelnText.status}`);
@@ -388,7 +395,121 @@ function exporte() {
   expect(Belegung.exportieren(T, "dccex-haupt", zeilen, null) === null, "on the main without an address: none");
 }
 
-for (const [name, f] of Object.entries({ exporte, cvText, links, schritte, tabs, ablagen, unlesbar, uebernahme, programm, zuHoch })) {
+// ---- The fleet -------------------------------------------------------------------------------
+function flotte() {
+  const store = ablage();
+  const tab = () => ablage();
+  let sitzung = tab();
+  let f = Flotte.neu(T, store, sitzung);
+  const namen = () => f.liste().map((e) => e.name).join(",");
+  expect(namen() === "Lok 1" && same(f.modell().werte(), WERK) && f.bericht.neu_angelegt, `a first start: ${namen()}`);
+  f.modell().ausgang(CV(159), 4, true, "F3 vorwaerts: Aux 3");
+  f.name_setzen("V 100");
+  expect(f.adresse_setzen(3) && !f.adresse_setzen(10240) && !f.adresse_setzen(0) && f.eintrag().adresse === 3, "an address from 1 to 10239");
+  const v100 = f.aktuell();
+  f.neue();
+  f.modell().ausgang(CV(162), 5, true, "F3 rueckwaerts: Aux 4");
+  const zweite = f.aktuell();
+  f.wechseln(v100);
+  f.kopie();
+  expect(namen() === "V 100,V 100 (Kopie),Lok 2" && same(f.modell().werte(), mit({ 159: 16 })) && !f.modell().kann_zurueck(),
+         `made and copied: ${namen()}`);
+  f.name_setzen("V 100");  // two may share a name
+  // Kept over a reload, each with its own table and steps, the tab's own shown.
+  f = Flotte.neu(T, store, sitzung);
+  expect(namen() === "V 100,V 100,Lok 2" && same(f.modell().werte(), mit({ 159: 16 })), `after a reload: ${namen()}`);
+  f.wechseln(zweite);
+  expect(same(f.modell().werte(), mit({ 162: 32 })) && f.modell().rueckgaengig() === "F3 rueckwaerts: Aux 4",
+         "the second one's table and its step");
+  // Removed, and taken back by undo, which takes the newest change of all.
+  f.wechseln(v100);
+  f.modell().ausgang(CV(165), 0, true, "F4 vorwaerts: Licht vorne");
+  const geloescht = f.loeschen();
+  expect(geloescht === "V 100" && namen() === "V 100,Lok 2", `removed: ${namen()}`);
+  let r = f.rueckgaengig();
+  expect(r.art === "flotte" && namen() === "V 100,V 100,Lok 2" && f.aktuell() === v100, `the removal taken back: ${JSON.stringify(r)}`);
+  r = f.rueckgaengig();
+  expect(r.art === "tabelle" && r.was === "F4 vorwaerts: Licht vorne", `then the table's last step: ${JSON.stringify(r)}`);
+  f.wiederholen();
+  r = f.wiederholen();
+  expect(r && r.art === "flotte" && namen() === "V 100,Lok 2", `redo: the table step, then the removal again: ${namen()} ${JSON.stringify(r)}`);
+  f = Flotte.neu(T, store, sitzung);
+  expect(f.rueckgaengig().art === "flotte" && namen() === "V 100,V 100,Lok 2", "a removal taken back after a reload");
+  // Two tabs: each shows its own, both see every change.
+  const b = Flotte.neu(T, store, tab());
+  b.neue();
+  expect(f.frisch() && f.liste().length === 4 && f.liste().some((e) => e.id === b.aktuell()), `another tab's new one: ${namen()}`);
+  expect(f.aktuell() !== b.aktuell(), "each tab shows its own");
+  // The last one removed leaves a new one.
+  const eine = Flotte.neu(T, ablage(), tab());
+  eine.loeschen();
+  expect(eine.liste().length === 1 && eine.liste()[0].name === "Lok 2" && same(eine.modell().werte(), WERK), "the last one removed");
+  // A 1.4 table becomes "Lok 1", with its steps.
+  const alt = Belegung.text_von({ werte: mit({ 159: 16 }), zurueck: [{ werte: WERK, was: "F3 vorwaerts: Aux 3" }], vor: [],
+                                  nur_abweichende: true, lok: Belegung.lok_leer() });
+  const m = Flotte.neu(T, ablage(), tab(), () => alt);
+  expect(m.liste()[0].name === "Lok 1" && same(m.modell().werte(), mit({ 159: 16 })) && m.modell().nur_abweichende() &&
+         m.rueckgaengig().was === "F3 vorwaerts: Aux 3", "a 1.4 table taken over whole");
+}
+
+// ---- The fleet file ---------------------------------------------------------------------
+function datei() {
+  const f = Flotte.neu(T, ablage(), ablage());
+  f.name_setzen("V 100");
+  f.adresse_setzen(3);
+  f.modell().ausgang(CV(159), 4, true, "x");
+  f.modell().lok_setzen({ notiz: "Umbau 2019", ausgangsnamen: { 1: "Führerstandslicht" }, tastennamen: { 3: "Pfeife" },
+                          decoder: { 141: 1, 159: 0 } });
+  f.kopie();
+  const text = f.datei();
+  const r = Flotte.datei_lesen(T, text);
+  expect(r.loks && r.loks.length === 2 && r.loks[0].name === "V 100" && r.loks[0].adresse === 3 &&
+         same(r.loks[0].werte, mit({ 159: 16 })) && r.loks[0].lok.notiz === "Umbau 2019" &&
+         r.loks[0].lok.ausgangsnamen["1"] === "Führerstandslicht" && r.loks[0].lok.tastennamen["3"] === "Pfeife" &&
+         same(r.loks[0].lok.decoder, { 141: 1, 159: 0 }), `the fleet file read back: ${JSON.stringify(r).slice(0, 200)}`);
+  const g = Flotte.neu(T, ablage(), ablage());
+  g.hinzufuegen(r.loks, "Loks geladen");
+  expect(g.liste().map((e) => e.name).join(",") === "Lok 1,V 100,V 100 (Kopie)", "a file's locomotives added");
+  expect(g.rueckgaengig().art === "flotte" && g.liste().length === 1, "and taken back");
+  const o = JSON.parse(text);
+  for (const [what, t, words] of [
+    ["no JSON", "{", "keine Lok-Datei"],
+    ["another program's JSON", JSON.stringify({ loks: [] }), "keine Lok-Datei"],
+    ["a later version", JSON.stringify(Object.assign({}, o, { version: 2 })), "Version 2 einer neueren Seite"],
+    ["no locomotive", JSON.stringify(Object.assign({}, o, { loks: [] })), "enthält keine Lok"],
+    ["an entry without a name", JSON.stringify(Object.assign({}, o, { loks: [o.loks[0], Object.assign({}, o.loks[1], { name: " " })] })),
+     "Eintrag 2 (\" \") der Lok-Datei: ohne Namen"],
+    ["35 values", JSON.stringify(Object.assign({}, o, { loks: [Object.assign({}, o.loks[0], { werte: WERK.slice(1) })] })),
+     "Eintrag 1 (\"V 100\") der Lok-Datei: die Werte sind keine 36 Werte"],
+    ["an address of 0", JSON.stringify(Object.assign({}, o, { loks: [Object.assign({}, o.loks[0], { adresse: 0 })] })),
+     "die Adresse 0 liegt nicht zwischen 1 und 10239"],
+    ["a name for an output that is none", JSON.stringify(Object.assign({}, o, { loks: [Object.assign({}, o.loks[0], { ausgangsnamen: { 9: "x" } })] })),
+     "Namen der Ausgänge nicht lesbar"],
+  ]) {
+    const x = Flotte.datei_lesen(T, t);
+    expect(x.fehler && x.fehler.includes(words), `fleet file, ${what}: ${JSON.stringify(x)}`);
+  }
+}
+
+// ---- Links with a locomotive --------------------------------------------------------------
+function lokLinks() {
+  const lok = Object.assign(Belegung.lok_leer(), { ausgangsnamen: { 1: "Führerstand & Co" }, tastennamen: { 3: "Pfeife" } });
+  const werte = mit({ 159: 16 });
+  const text = Flotte.link(T, werte, "V 100", lok);
+  expect(text === "tabelle=" + werte.join(".") + "&lok=V%20100&a1=F%C3%BChrerstand%20%26%20Co&t3=Pfeife", `the link: ${text}`);
+  const r = Flotte.link_lesen(T, text);
+  expect(same(r.werte, werte) && r.name === "V 100" && r.ausgangsnamen["1"] === "Führerstand & Co" && r.tastennamen["3"] === "Pfeife",
+         `read back: ${JSON.stringify(r)}`);
+  const alt = Flotte.link_lesen(T, "tabelle=" + werte.join("."));
+  expect(same(alt.werte, werte) && alt.name === null, "a 1.4 link");
+  for (const [what, t] of [["a bad escape in the name", "tabelle=" + werte.join(".") + "&lok=%E0%A4"],
+    ["an output that is none", "tabelle=" + werte.join(".") + "&a9=x"], ["a key that is none", "tabelle=" + werte.join(".") + "&t16=x"],
+    ["something else", "tabelle=" + werte.join(".") + "&x=1"]]) {
+    expect(Flotte.link_lesen(T, t).fehler, `link, ${what}: ${JSON.stringify(Flotte.link_lesen(T, t))}`);
+  }
+}
+
+for (const [name, f] of Object.entries({ flotte, datei, lokLinks, exporte, cvText, links, schritte, tabs, ablagen, unlesbar, uebernahme, programm, zuHoch })) {
   try {
     f();
   } catch (e) {

@@ -15,6 +15,14 @@
 "use strict";
 const Belegung = (function () {
   const schritte_hoechstens = 100;  // steps kept to take back (and forward)
+  let zuletzt = 0;
+
+  // When a step is made: the time, later than any step made before it on
+  // this page, so that two steps in one millisecond keep their order.
+  function jetzt() {
+    zuletzt = Math.max(Date.now(), zuletzt + 1);
+    return zuletzt;
+  }
 
   // ---- The tables' figures ---------------------------------------------------------
   // The largest value: every output named once.
@@ -325,7 +333,8 @@ const Belegung = (function () {
   // their cap. verworfen lists what was dropped, in words; empty if all
   // was read.
   function lesen(tafeln, text) {
-    const stand = { werte: werkseinstellung(tafeln), zurueck: [], vor: [], nur_abweichende: false };
+    const stand = { werte: werkseinstellung(tafeln), zurueck: [], vor: [], nur_abweichende: false,
+                    lok: lok_leer() };
     const verworfen = [];
     let o;
     try {
@@ -339,11 +348,13 @@ const Belegung = (function () {
     }
     stand.werte = werte_lesen(tafeln, o.werte, verworfen);
     stand.nur_abweichende = o.nur_abweichende === true;
+    stand.lok = lok_lesen(tafeln, o.lok, verworfen);
     let schritte_verworfen = 0;
     for (const seite of ["zurueck", "vor"]) {
       const liste = Array.isArray(o[seite]) ? o[seite] : [];
       stand[seite] = liste.filter((s) => s && typeof s.was === "string" && gueltig(tafeln, s.werte))
-        .map((s) => ({ werte: s.werte.slice(), was: s.was, beiseite: s.beiseite === true || undefined }))
+        .map((s) => ({ werte: s.werte.slice(), was: s.was, zeit: Number.isFinite(s.zeit) ? s.zeit : 0,
+                       beiseite: s.beiseite === true || undefined }))
         .slice(-schritte_hoechstens);
       schritte_verworfen += liste.filter((s) => !(s && typeof s.was === "string" && gueltig(tafeln, s.werte))).length;
       if (o[seite] !== undefined && !Array.isArray(o[seite])) {
@@ -387,7 +398,72 @@ const Belegung = (function () {
   // The text a kept assignment is stored as.
   function text_von(stand) {
     return JSON.stringify({ werte: stand.werte, zurueck: stand.zurueck, vor: stand.vor,
-                            nur_abweichende: stand.nur_abweichende });
+                            nur_abweichende: stand.nur_abweichende, lok: stand.lok });
+  }
+
+  // ---- A locomotive's details -----------------------------------------------------------
+  // Kept with its table: a note, a name for each output as wired in this
+  // locomotive (by its character) and for each function key (by its
+  // number), only those given, and the CV values read from its decoder
+  // (cv -> value, for the table's CVs; null while none are known).
+  function lok_leer() {
+    return { notiz: "", ausgangsnamen: {}, tastennamen: {}, decoder: null };
+  }
+
+  const tasten_anzahl = 16;  // F0 to F15
+
+  // Each part that is no such part is dropped and said so; names are
+  // trimmed, and a name left empty is no name.
+  function lok_lesen(tafeln, o, verworfen) {
+    const lok = lok_leer();
+    if (o === undefined || o === null) {
+      return lok;
+    }
+    if (typeof o !== "object" || Array.isArray(o)) {
+      verworfen.push("die Angaben zur Lok");
+      return lok;
+    }
+    if (typeof o.notiz === "string") {
+      lok.notiz = o.notiz;
+    } else if (o.notiz !== undefined) {
+      verworfen.push("die Notiz");
+    }
+    lok.ausgangsnamen = namen_lesen(o.ausgangsnamen, (k) => tafeln.ausgaenge.some((a) => a.zeichen === k),
+                                    "Namen der Ausgänge", verworfen);
+    lok.tastennamen = namen_lesen(o.tastennamen, (k) => /^\d{1,2}$/.test(k) && Number(k) < tasten_anzahl,
+                                  "Namen der Tasten", verworfen);
+    if (o.decoder !== undefined && o.decoder !== null) {
+      const d = o.decoder;
+      const gut = d && typeof d === "object" && !Array.isArray(d) && Object.entries(d).every(([cv, w]) =>
+        tafeln.plaetze.some((p) => String(p.cv) === cv) && gueltiger_wert(tafeln, w));
+      if (gut) {
+        lok.decoder = Object.assign({}, d);
+      } else {
+        verworfen.push("die Werte des Decoders");
+      }
+    }
+    return lok;
+  }
+
+  function namen_lesen(o, schluessel, was, verworfen) {
+    const namen = {};
+    if (o === undefined || o === null) {
+      return namen;
+    }
+    if (typeof o !== "object" || Array.isArray(o)) {
+      verworfen.push("die " + was);
+      return namen;
+    }
+    for (const [k, v] of Object.entries(o)) {
+      if (!schluessel(k) || typeof v !== "string") {
+        verworfen.push("die " + was);
+        return {};
+      }
+      if (v.trim() !== "") {
+        namen[k] = v.trim();
+      }
+    }
+    return namen;
   }
 
   // ---- One assignment under its name ------------------------------------------------
@@ -446,7 +522,7 @@ const Belegung = (function () {
         return [];
       }
       beiseite_legen(text);
-      stand.zurueck.push({ werte: stand.werte.slice(), was: "Unlesbares verworfen", beiseite: true });
+      stand.zurueck.push({ werte: stand.werte.slice(), was: "Unlesbares verworfen", zeit: jetzt(), beiseite: true });
       stand.zurueck = stand.zurueck.slice(-schritte_hoechstens);
       stand.vor = [];
       speichern();
@@ -467,7 +543,7 @@ const Belegung = (function () {
         bericht.verworfen = aus_text(text);
         return;
       }
-      stand = { werte: werkseinstellung(tafeln), zurueck: [], vor: [], nur_abweichende: false };
+      stand = { werte: werkseinstellung(tafeln), zurueck: [], vor: [], nur_abweichende: false, lok: lok_leer() };
       if (alt) {
         const a = alt();
         if (a) {
@@ -504,7 +580,7 @@ const Belegung = (function () {
 
     function aendern(werte, was) {
       vor_aenderung();
-      stand.zurueck.push({ werte: stand.werte.slice(), was: was });
+      stand.zurueck.push({ werte: stand.werte.slice(), was: was, zeit: jetzt() });
       stand.zurueck = stand.zurueck.slice(-schritte_hoechstens);
       stand.vor = [];
       stand.werte = werte.slice();
@@ -518,7 +594,7 @@ const Belegung = (function () {
       if (!s) {
         return null;
       }
-      stand[nach].push({ werte: stand.werte.slice(), was: s.was, beiseite: s.beiseite });
+      stand[nach].push({ werte: stand.werte.slice(), was: s.was, zeit: jetzt(), beiseite: s.beiseite });
       stand[nach] = stand[nach].slice(-schritte_hoechstens);
       stand.werte = s.werte.slice();
       if (s.beiseite && von === "zurueck") {
@@ -583,6 +659,21 @@ const Belegung = (function () {
           aendern(werte, was);
         }
       },
+      // The locomotive's details, and some of them set (teil: notiz,
+      // ausgangsnamen, tastennamen, decoder).
+      lok: () => JSON.parse(JSON.stringify(stand.lok)),
+      lok_setzen: function (teil) {
+        vor_aenderung();
+        const neu = Object.assign({}, stand.lok, teil);
+        stand.lok = lok_lesen(tafeln, neu, []);
+        speichern();
+      },
+      // When the step that undo or redo would take was made (0: before
+      // steps had times; null: there is none).
+      zeit_zurueck: () => (stand.zurueck.length ? stand.zurueck[stand.zurueck.length - 1].zeit || 0 : null),
+      zeit_vor: () => (stand.vor.length ? stand.vor[stand.vor.length - 1].zeit || 0 : null),
+      // The whole kept text, for a copy under another name.
+      text: () => text_von(stand),
       rueckgaengig: () => schritt("zurueck", "vor"),
       wiederholen: () => schritt("vor", "zurueck"),
       kann_zurueck: () => stand.zurueck.length > 0,
@@ -615,5 +706,10 @@ const Belegung = (function () {
     aus_cv_werten: aus_cv_werten,
     cv_satz: cv_satz,
     lesen: lesen,
+    lok_leer: lok_leer,
+    lok_lesen: lok_lesen,
+    tasten_anzahl: tasten_anzahl,
+    jetzt: jetzt,
+    text_von: text_von,
   };
 })();
