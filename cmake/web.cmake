@@ -38,7 +38,7 @@ set(CMAKE_EXECUTABLE_SUFFIX .html)
 # parts' bytes). emcc runs the page through its JavaScript preprocessor:
 # outside the style element no line of it may begin with "#".
 set(WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)
-set(TEILE grund belegung laeufe tabelle seite)
+set(TEILE grund belegung flotte laeufe lok tabelle seite)
 file(READ ${WEB}/seite.css TASTWERK_STIL)
 set(TASTWERK_SKRIPTE "")
 set(SEITE_QUELLEN ${WEB}/seite.html.in ${WEB}/seite.css)

@@ -103,6 +103,40 @@ const Grund = (function (document, window) {
     };
   }
 
+  // ---- The clipboard ------------------------------------------------------------------
+  // The clipboard, or where its interface is missing (a page served over
+  // plain http) the browser's older way; true if it took the text.
+  async function in_zwischenablage(text) {
+    try {
+      await window.navigator.clipboard.writeText(text);
+      return true;
+    } catch (e) {
+      return kopieren_alt(text);
+    }
+  }
+
+  // Through a selected text field; the focus goes back where it was.
+  function kopieren_alt(text) {
+    const vorher = document.activeElement;
+    const feld = document.createElement("textarea");
+    feld.value = text;
+    feld.style.position = "fixed";
+    feld.style.opacity = "0";
+    document.body.appendChild(feld);
+    feld.select();
+    let kopiert = false;
+    try {
+      kopiert = document.execCommand("copy");
+    } catch (e) {
+      kopiert = false;
+    }
+    feld.remove();
+    if (vorher) {
+      vorher.focus();
+    }
+    return kopiert;
+  }
+
   // ---- Files saved ---------------------------------------------------------------------
   // UTF-8 without a byte order mark, as the console programs read it.
   function herunterladen(name, text) {
@@ -126,5 +160,6 @@ const Grund = (function (document, window) {
     beobachten: beobachten,
     einmal_je_bild: einmal_je_bild,
     herunterladen: herunterladen,
+    in_zwischenablage: in_zwischenablage,
   };
 })(document, window);

@@ -371,7 +371,8 @@
   // The last listing of the view shown: the dialogue's run, or the table's.
   // Where both views have one, it says whose it is. Its rows are kept and
   // written only where they changed.
-  let ergebnis_rows = new Map();  // cv -> { tr, wert, name, zelle, gezeigt }
+  let ergebnis_rows = new Map();  // cv -> { tr, wert, name, zelle, ausgaenge, gezeigt }
+  let ergebnis_stand = "";        // the view and the locomotive's details the rows were marked for
   let ergebnis_koerper = null;
 
   function aktuelle_liste() {
@@ -385,7 +386,8 @@
     const inhalt = $("ergebnis-inhalt");
     const liste = aktuelle_liste();
     const beide = !!tabelle.liste() && !!dialoglauf && !!dialoglauf.ergebnis();
-    const quelle = !beide ? "" : ansicht === "tabelle" ? "Die Auflistung der Tabelle." : "Die Auflistung des Dialogs.";
+    const quelle = ansicht === "tabelle" ? (beide ? "Die Auflistung der Tabelle. " : "") + tabelle.vergleich()
+      : beide ? "Die Auflistung des Dialogs." : "";
     if ($("ergebnis-quelle").textContent !== quelle) {
       $("ergebnis-quelle").textContent = quelle;
     }
@@ -404,10 +406,19 @@
       inhalt.replaceChildren();
       const t = grund.element(inhalt, "table", "", "");
       const kopf = grund.element(grund.element(t, "thead", "", ""), "tr", "", "");
-      for (const name of ["CV", "Wert", "Taste oder Zustand und Richtung"]) {
+      for (const name of ["CV", "Wert", "Taste oder Zustand und Richtung", "Ausgänge"]) {
         grund.element(kopf, "th", "", name).scope = "col";
       }
       ergebnis_koerper = grund.element(t, "tbody", "", "");
+    }
+    // Another comparison (the decoder's values, or none) marks every row anew,
+    // and the locomotive's names name the outputs in the table view.
+    const stand = ansicht + JSON.stringify(tabelle.lok_angaben());
+    if (stand !== ergebnis_stand) {
+      ergebnis_stand = stand;
+      for (const r of ergebnis_rows.values()) {
+        r.gezeigt = undefined;
+      }
     }
     const da = new Set(liste.zeilen.map((z) => z.cv));
     for (const [cv, r] of ergebnis_rows) {
@@ -433,6 +444,10 @@
       if (r.gezeigt !== z.wert) {
         r.gezeigt = z.wert;
         r.wert.textContent = String(z.wert);
+        const lok = ansicht === "tabelle" ? tabelle.lok_angaben() : belegung.lok_leer();
+        r.ausgaenge.textContent = tafeln ? tafeln.ausgaenge.filter((a) => z.wert & a.wert)
+          .map((a) => lok.ausgangsnamen[a.zeichen] ? a.name + " (" + lok.ausgangsnamen[a.zeichen] + ")" : a.name)
+          .join(", ") : "";
         if (r.p) {
           tabelle.markieren(r.tr, r.name, r.zelle, r.p, z.wert);
         }
@@ -449,7 +464,8 @@
     const zelle = grund.element(tr, "td", "", "");
     const wert = grund.element(zelle, "span", "wert", "");
     const name = grund.element(tr, "td", "", p ? p.name : "");
-    return { tr: tr, wert: wert, zelle: zelle, name: name, p: p, gezeigt: undefined };
+    const ausgaenge = grund.element(tr, "td", "ausgaenge", "");
+    return { tr: tr, wert: wert, zelle: zelle, name: name, ausgaenge: ausgaenge, p: p, gezeigt: undefined };
   }
 
   // The result and the buttons, once per frame however often a run asks.
@@ -473,17 +489,6 @@
       ": über " + tafeln.cv_hoechstens + ", so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
   }
 
-  // The clipboard, or where its interface is missing (a page served over
-  // plain http) the browser's older way; true if it took the text.
-  async function in_zwischenablage(text) {
-    try {
-      await navigator.clipboard.writeText(text);
-      return true;
-    } catch (e) {
-      return kopieren_alt(text);
-    }
-  }
-
   // The listing's value lines, as the program writes them. A value that no
   // CV holds is never copied: its line is left out, and the message names
   // it, so that nothing reaches a decoder that it cannot take.
@@ -497,36 +502,22 @@
       return;
     }
     const text = zeilen.map((z) => belegung.wertzeile(tafeln, z.cv, z.wert)).join("\n") + "\n";
-    const kopiert = await in_zwischenablage(text);
+    const kopiert = await grund.in_zwischenablage(text);
     unten_melden(kopiert ? cv_zeilen_wort(zeilen.length) + " kopiert." + zu_gross_satz(weg, "Nicht kopiert:")
       : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.", weg.length > 0 || !kopiert);
   });
-
-  // Through a selected text field.
-  function kopieren_alt(text) {
-    const vorher = document.activeElement;
-    const feld = document.createElement("textarea");
-    feld.value = text;
-    feld.style.position = "fixed";
-    feld.style.opacity = "0";
-    document.body.appendChild(feld);
-    feld.select();
-    let kopiert = false;
-    try {
-      kopiert = document.execCommand("copy");
-    } catch (e) {
-      kopiert = false;
-    }
-    feld.remove();
-    vorher.focus();
-    return kopiert;
-  }
 
   $("drucken").addEventListener("click", function () {
     window.print();
   });
 
   // ---- Files saved -----------------------------------------------------------------------------
+  // Named for the locomotive the table view shows: tastwerk-V-100-antworten.txt.
+  function dateiname(teil) {
+    const lok = tabelle.lok_name();
+    return "tastwerk-" + (lok ? lok + "-" : "") + teil;
+  }
+
   // Everything as shown, each element on a line of its own.
   function mitschrift() {
     let text = "";
@@ -544,7 +535,7 @@
   }
 
   $("speichern").addEventListener("click", function () {
-    grund.herunterladen("tastwerk-ergebnis.txt", mitschrift().replace(/\n/g, "\r\n"));
+    grund.herunterladen(dateiname("ergebnis.txt"), mitschrift().replace(/\n/g, "\r\n"));
   });
 
   // An answer file that the console program reads as the page did: the
@@ -558,7 +549,7 @@
       unten_melden("Noch keine Antworten zum Speichern.");
       return;
     }
-    grund.herunterladen("tastwerk-antworten.txt", zeilen.join("\r\n") + "\r\n");
+    grund.herunterladen(dateiname("antworten.txt"), zeilen.join("\r\n") + "\r\n");
     const weg = zu_gross();
     unten_melden(weg.length ? "Antworten gespeichert." + zu_gross_satz(weg, "Achtung,") : "", weg.length > 0);
   });
@@ -573,7 +564,7 @@
       return;
     }
     const adresse = location.href.split("#")[0] + "#" + tabelle.link();
-    tabelle.melden(await in_zwischenablage(adresse)
+    tabelle.melden(await grund.in_zwischenablage(adresse)
       ? "Link kopiert: er öffnet diese Seite mit dieser Tabelle."
       : "Kopieren ist hier nicht erlaubt. Der Link: " + adresse, false);
   });

@@ -1,17 +1,20 @@
 // The table view: the keys and driving conditions against the outputs, to
-// tick. What the table holds and every change of it is the model's
-// (belegung.js); this part builds the rows, shows the model's values with
-// their marks, and hands the user's actions to the model. Every value shown
-// comes from runs of the program on the answers the model gives for the
-// table. It gets the program's tables and a hook for the result when they
-// are there (bauen); until then it does nothing.
+// tick, for the locomotive shown. What the table holds and every change of
+// it is the model's (belegung.js), the locomotives the fleet's (flotte.js,
+// shown by lok.js); this part builds the rows, shows the model's values
+// with their marks, and hands the user's actions to the model. Every value
+// shown comes from runs of the program on the answers the model gives for
+// the table. Marks compare with the values read from the locomotive's
+// decoder where they are known, else with the factory setting. It gets the
+// program's tables and a hook for the result when they are there (bauen);
+// until then it does nothing.
 //
 // Nothing a tap changes moves a checkbox: the columns and the rows keep
 // their sizes whatever a value, a flag or a mark says; the words on values
 // no CV holds stand below the table; the message line above it keeps its
 // height.
 "use strict";
-const Tabelle = (function (grund, belegung, laeufe, document, window) {
+const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, window) {
   const $ = grund.$;
   const meldung = $("tabelle-meldung");
   const cv_meldung = $("cv-meldung");
@@ -25,9 +28,11 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
   const speicher_satz = "Der Browser behält die Tabelle nicht (Speicher voll oder abgeschaltet): " +
     "nach dem Neuladen ist sie fort. Zum Aufheben \"Antworten speichern\" oder \"Link kopieren\".";
   let tafeln = null;              // the program's slot and output tables
-  let modell = null;              // the assignment and its steps (belegung.js)
+  let flotte = null;              // the locomotives (flotte.js)
+  let modell = null;              // the shown one's assignment and its steps (belegung.js)
+  let koepfe = [];                // each output's head: its own name's element
   let liste_geaendert = null;     // the page's hook: the table's listing changed
-  let zeilen = [];                // each slot's row: { tr, th, kaesten, wert, zelle, bits, gezeigt }
+  let zeilen = [];                // each slot's row: { tr, th, eigen, kaesten, wert, zelle, bits, gezeigt, bezug }
   const stelle = new Map();       // a checkbox -> { zeile, spalte }
   let alle = null;                // the full listing of the table, as the program printed it
   let liste = null;               // the listing the switch asks for
@@ -42,7 +47,8 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
   // for its buttons and keys, the CV field's beside the field, and for the
   // page's buttons the page's hook (ort, a function). A store that refuses
   // the table is said once, with the message of the change it refused.
-  function melden(text, fehler, ort) {
+  // With zuruecknehmen, a "Rückgängig" follows the text and calls it.
+  function melden(text, fehler, ort, zuruecknehmen) {
     if (modell && !modell.gespeichert() && !speicher_gesagt) {
       speicher_gesagt = true;
       text = (text ? text + " " : "") + speicher_satz;
@@ -55,6 +61,15 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     const feld = ort || meldung;
     feld.className = fehler ? "fehler" : "";
     feld.textContent = text;
+    if (zuruecknehmen) {
+      feld.appendChild(document.createTextNode(" "));
+      const b = grund.element(feld, "button", "in-meldung", "Rückgängig");
+      b.type = "button";
+      b.addEventListener("click", function () {
+        zuruecknehmen();
+        zeigen();
+      });
+    }
     if (text) {
       grund.zeigen(feld);
     }
@@ -68,19 +83,21 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
   function bauen(t, hook) {
     tafeln = t;
     liste_geaendert = hook;
-    modell = belegung.neu(tafeln, grund.ablage, "belegung", alt_1_4);
+    flotte = flotte_teil.neu(tafeln, grund.ablage, grund.sitzung, alt_1_4);
+    modell = flotte.modell();
     const zu_hoch = new Set(belegung.zu_hohe_ausgaenge(tafeln));
     const grenze = $("tabelle-grenze");
     grenze.textContent = [...zu_hoch].map((a) => a.name).join(" und ") + " (✱) liegen außerhalb der acht Bits " +
       "dieser CVs: eine Taste, die sie schaltet, ergibt einen Wert über " + tafeln.cv_hoechstens +
       ", der in keine CV passt.";
     const kopf = document.querySelector("#tabelle thead tr");
-    for (const a of tafeln.ausgaenge) {
+    koepfe = tafeln.ausgaenge.map(function (a) {
       const th = grund.element(kopf, "th", zu_hoch.has(a) ? "ausgang zu-hoch" : "ausgang", "");
       th.scope = "col";
-      grund.element(grund.element(th, "span", "senkrecht", ""), "span", "",
-                    a.name + " (" + a.zeichen + ")" + (zu_hoch.has(a) ? " ✱" : ""));
-    }
+      const senkrecht = grund.element(th, "span", "senkrecht", "");
+      grund.element(senkrecht, "span", "programm", a.name + " (" + a.zeichen + ")" + (zu_hoch.has(a) ? " ✱" : ""));
+      return { th: th, eigen: grund.element(senkrecht, "span", "eigen", "") };
+    });
     grund.element(kopf, "th", "cv", "CV").scope = "col";
     grund.element(kopf, "th", "wertzelle", "Wert").scope = "col";
     const teile = document.createDocumentFragment();
@@ -91,6 +108,7 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
       th.scope = "row";
       grund.element(th, "span", "lang", p.name);
       grund.element(th, "span", "kurz", p.kurz).setAttribute("aria-hidden", "true");
+      const eigen = grund.element(th, "span", "eigen", "");
       grund.element(th, "span", "cv-klein", "CV " + p.cv).setAttribute("aria-hidden", "true");
       const kaesten = tafeln.ausgaenge.map(function (a, k) {
         const box = document.createElement("input");
@@ -107,17 +125,45 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
       });
       grund.element(tr, "td", "cv", String(p.cv));
       const zelle = grund.element(tr, "td", "wertzelle", "");
-      return { tr: tr, th: th, kaesten: kaesten, wert: grund.element(zelle, "span", "wert", ""), zelle: zelle,
-               bits: null, gezeigt: undefined };
+      return { tr: tr, th: th, eigen: eigen, kaesten: kaesten, wert: grund.element(zelle, "span", "wert", ""),
+               zelle: zelle, bits: null, gezeigt: undefined, bezug: undefined };
     });
     koerper.appendChild(teile);
+    // Another tab changed the fleet, or a table: shown at once.
     grund.beobachten(function (name) {
-      if ((name === null || name === "belegung") && modell.frisch()) {
+      if (name === null || name === "loks") {
+        const vorher = flotte.aktuell();
+        if (flotte.frisch()) {
+          lok.zeigen();
+          if (flotte.aktuell() !== vorher) {
+            gewechselt();
+          }
+        }
+      }
+      if ((name === null || name === "lok." + flotte.aktuell()) && modell.frisch()) {
+        lok.zeigen();
+        namen_zeigen();
         zeigen();
       }
     });
+    lok.bauen(tafeln, flotte, {
+      gewechselt: gewechselt,
+      namen: function () {
+        namen_zeigen();
+        liste_geaendert();
+      },
+      decoder: function () {
+        zeilen.forEach((z) => { z.gezeigt = undefined; });
+        zeigen();
+      },
+      setzen: ganz_setzen,
+      melden: melden,
+      liste: () => liste,
+    });
+    namen_zeigen();
     zeigen();
-    const b = modell.bericht;
+    const b = Object.assign({}, modell.bericht, { verworfen: [...flotte.bericht.verworfen, ...modell.bericht.verworfen],
+                                                   nicht_gelesen: flotte.bericht.nicht_gelesen || modell.bericht.nicht_gelesen });
     if (b.verworfen.length) {
       melden("Von der gespeicherten Tabelle war nicht alles lesbar; verworfen: " + b.verworfen.join(", ") +
              ". Rückgängig: Strg+Z legt das Gespeicherte zurück.", true);
@@ -127,16 +173,53 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     }
   }
 
-  // What the page kept before the model had a name of its own (1.4): the
-  // table, its steps and the switch, each under a key of its own.
+  // What the page kept before it kept locomotives (1.4): the table, its
+  // steps and the switch, each under a key of its own; it becomes the first
+  // locomotive, as the text its table is kept as.
   function alt_1_4() {
     const werte = grund.gespeichert("tabelle", null);
     if (werte === null) {
       return null;
     }
     const verlauf = grund.gespeichert("verlauf", {}) || {};
-    return { werte: werte, zurueck: verlauf.zurueck || [], vor: verlauf.vor || [],
-             nur_abweichende: grund.gespeichert("nur-abweichende", false) === true };
+    return JSON.stringify({ werte: werte, zurueck: verlauf.zurueck || [], vor: verlauf.vor || [],
+                            nur_abweichende: grund.gespeichert("nur-abweichende", false) === true });
+  }
+
+  // Another locomotive shown, or the shown one changed as a whole: all of
+  // it drawn anew.
+  function gewechselt() {
+    modell = flotte.modell();
+    zeilen.forEach((z) => { z.bits = null; z.gezeigt = undefined; });
+    namen_zeigen();
+    zeigen();
+  }
+
+  // The locomotive's names in the heads, beside the row labels and in the
+  // checkboxes' accessible names; the program's names stay as they are.
+  function namen_zeigen() {
+    const l = modell.lok();
+    tafeln.ausgaenge.forEach(function (a, k) {
+      const eigen = l.ausgangsnamen[a.zeichen] || "";
+      koepfe[k].eigen.textContent = eigen;
+      koepfe[k].th.title = eigen ? a.name + ": " + eigen : "";
+    });
+    zeilen.forEach(function (z, i) {
+      const p = tafeln.plaetze[i];
+      const m = /^F(\d+) /.exec(p.name);
+      z.eigen.textContent = m && l.tastennamen[m[1]] ? l.tastennamen[m[1]] : "";
+      tafeln.ausgaenge.forEach(function (a, k) {
+        z.kaesten[k].setAttribute("aria-label", lok.platz_name(p, l) + ": " + lok.ausgang_name(a, l));
+      });
+    });
+  }
+
+  // What a slot's value is compared with: the decoder's value where known,
+  // undefined where the decoder's values are known but do not name the CV
+  // (it counts as differing), else the factory value.
+  function bezug(p) {
+    const d = modell.lok().decoder;
+    return d ? d[p.cv] : p.werk;
   }
 
   // The model's table on the checkboxes, the switch and the undo buttons;
@@ -152,8 +235,12 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
       }
     });
     nur_abweichende.checked = modell.nur_abweichende();
-    rueckgaengig_knopf.disabled = !modell.kann_zurueck();
-    wiederholen_knopf.disabled = !modell.kann_vor();
+    const wort = modell.lok().decoder ? "nur zu schreibende" : "nur abweichende";
+    if ($("nur-abweichende-wort").textContent !== wort) {
+      $("nur-abweichende-wort").textContent = wort;
+    }
+    rueckgaengig_knopf.disabled = !flotte.kann_zurueck();
+    wiederholen_knopf.disabled = !flotte.kann_vor();
     rechnen();
   }
 
@@ -223,17 +310,23 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     melden(text + " Rückgängig: Strg+Z", false, ort);
   }
 
+  // Undo and redo: the newest change, of the table or of the fleet.
   function schritt(art) {
-    if (!modell) {
+    if (!flotte) {
       return;
     }
-    const was = art === "zurueck" ? modell.rueckgaengig() : modell.wiederholen();
-    if (was === null) {
+    const r = art === "zurueck" ? flotte.rueckgaengig() : flotte.wiederholen();
+    if (r === null) {
       return;
     }
-    zeigen();
-    melden(art === "zurueck" ? "Rückgängig gemacht: " + was + ". Wiederholen: Strg+Y"
-      : "Wiederholt: " + was + ". Rückgängig: Strg+Z", false);
+    if (r.art === "flotte") {
+      lok.zeigen();
+      gewechselt();
+    } else {
+      zeigen();
+    }
+    melden(art === "zurueck" ? "Rückgängig gemacht: " + r.was + ". Wiederholen: Strg+Y"
+      : "Wiederholt: " + r.was + ". Rückgängig: Strg+Z", false);
   }
 
   $("werkseinstellung").addEventListener("click", function () {
@@ -273,10 +366,13 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     }
   }
 
+  // With the decoder's values known, the listing of the CVs to write is
+  // the full one less the CVs whose value the decoder has already.
   function rechnen_jetzt() {
     geplant = false;
     const nr = ++rechnung;
-    const nur = modell.nur_abweichende();
+    const decoder = modell.lok().decoder;
+    const nur = modell.nur_abweichende() && !decoder;
     Promise.all([laeufe.rechnen(modell.antworten(tafeln.liste.alle)),
       nur ? laeufe.rechnen(modell.antworten(tafeln.liste.abweichende)) : null])
       .then(function ([lauf_alle, lauf_abweichende]) {
@@ -292,6 +388,9 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
         alle = lauf_alle.ergebnis();
         werte_zeigen();
         liste = (lauf_abweichende || lauf_alle).ergebnis();
+        if (decoder && modell.nur_abweichende()) {
+          liste = { zeilen: alle.zeilen.filter((z) => decoder[z.cv] !== z.wert), decoder: true };
+        }
         liste_geaendert();
       });
   }
@@ -304,14 +403,15 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     tafeln.plaetze.forEach(function (p, i) {
       const z = zeilen[i];
       const wert = werte.get(p.cv);
-      if (z.gezeigt === wert) {
+      if (z.gezeigt === wert && z.bezug === bezug(p)) {
         return;
       }
+      z.bezug = bezug(p);
       zu_gross_neu = zu_gross_neu || (z.gezeigt > tafeln.cv_hoechstens) !== (wert > tafeln.cv_hoechstens) ||
         wert > tafeln.cv_hoechstens;
       z.gezeigt = wert;
       z.wert.textContent = wert === undefined ? "" : String(wert);
-      markieren(z.tr, z.th, z.zelle, p, wert);
+      markieren(z.tr, z.th, z.zelle, p, wert, z.bezug);
     });
     if (zu_gross_neu) {
       zu_gross_zeigen(werte);
@@ -328,16 +428,18 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     });
   }
 
-  // A value other than the factory value is marked, by more than colour
-  // (bold, and a bar at the label), with words for a screen reader in the
-  // label's accessible name, which a selection does not copy; one above
-  // what a CV holds gets a flag in its cell, whose width is kept for it.
-  // Rows of the result too (th: the cell that names the slot).
-  function markieren(tr, th, zelle, p, wert) {
-    const abweichend = wert !== undefined && wert !== p.werk;
+  // A value other than the one compared with (bezug: the factory value, or
+  // the decoder's) is marked, by more than colour (bold, and a bar at the
+  // label), with words for a screen reader in the label's accessible name,
+  // which a selection does not copy; one above what a CV holds gets a flag
+  // in its cell, whose width is kept for it. Rows of the result too (th:
+  // the cell that names the slot).
+  function markieren(tr, th, zelle, p, wert, bezug_wert) {
+    const abweichend = wert !== undefined && wert !== bezug_wert;
     tr.classList.toggle("abweichend", abweichend);
     if (abweichend) {
-      th.setAttribute("aria-label", p.name + ", weicht von der Werkseinstellung ab");
+      th.setAttribute("aria-label", p.name + (modell.lok().decoder ? ", zu schreiben: weicht vom Decoder ab"
+        : ", weicht von der Werkseinstellung ab"));
     } else {
       th.removeAttribute("aria-label");
     }
@@ -438,18 +540,25 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
   }
 
   // ---- Links ---------------------------------------------------------------------------------------
-  // A fragment (without "#", as the address holds it): the table set from
-  // it, or nothing changed and said why.
+  // A fragment (without "#", as the address holds it): a new locomotive
+  // with its table and names, after the one shown and never in its place,
+  // as a step to take back; or nothing changed and said why.
   function link_lesen(roh) {
     if (!tafeln) {
       return;
     }
-    const r = belegung.link_lesen(tafeln, roh);
+    const r = flotte_teil.link_lesen(tafeln, roh);
     if (r.fehler) {
       melden(r.fehler, true);
       return;
     }
-    ganz_setzen(r.werte, "Link", belegung.zeilen_wort(r.werte.length) + " aus dem Link übernommen.");
+    const name = (r.name || "Lok") + " (aus einem Link)";
+    flotte.hinzufuegen([{ name: name, adresse: null, werte: r.werte, nur_abweichende: false,
+                          lok: Object.assign(belegung.lok_leer(), { ausgangsnamen: r.ausgangsnamen, tastennamen: r.tastennamen }) }],
+                       "Lok \"" + name + "\"");
+    lok.zeigen();
+    gewechselt();
+    melden("Neue Lok \"" + name + "\": " + belegung.zeilen_wort(r.werte.length) + " aus dem Link übernommen. Rückgängig: Strg+Z", false);
   }
 
   return {
@@ -467,11 +576,21 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     // A result row marked as the table's rows are.
     markieren: function (tr, th, zelle, p, wert) {
       if (tafeln) {
-        markieren(tr, th, zelle, p, wert);
+        markieren(tr, th, zelle, p, wert, bezug(p));
       }
     },
+    // Which comparison the table's listing shows, in words.
+    vergleich: function () {
+      return !modell ? "" : modell.lok().decoder
+        ? (modell.nur_abweichende() ? "Nur die zu schreibenden CVs: ihr Wert weicht von dem des Decoders ab."
+          : "Verglichen mit den Werten des Decoders.")
+        : (modell.nur_abweichende() ? "Nur die CVs, die von der Werkseinstellung abweichen." : "Verglichen mit der Werkseinstellung.");
+    },
+    // The locomotive shown: its name for file names, its outputs' names.
+    lok_name: () => (flotte ? lok.dateiname(flotte.eintrag().name) : null),
+    lok_angaben: () => (modell ? modell.lok() : belegung.lok_leer()),
     link_vorsilbe: belegung.link_vorsilbe,
-    link: () => (modell ? modell.link() : ""),
+    link: () => (modell ? flotte_teil.link(tafeln, modell.werte(), flotte.eintrag().name, modell.lok()) : ""),
     link_lesen: link_lesen,
     // The assignment as the program handed it over after a run of the
     // dialogue, and the listing it was asked for (true: the deviations).
@@ -490,4 +609,4 @@ const Tabelle = (function (grund, belegung, laeufe, document, window) {
     antworten: () => (modell ? modell.antworten(modell.nur_abweichende() ? tafeln.liste.abweichende
       : tafeln.liste.alle) : []),
   };
-})(Grund, Belegung, Laeufe, document, window);
+})(Grund, Belegung, Flotte, Laeufe, Lok, document, window);
