@@ -16,12 +16,18 @@
 //    drawn: the first animation frame after the value came, up to the task
 //    after that frame's drawing (goal: median under 16 ms, one frame). The
 //    click is the element's own (click()), so that the time is the page's
-//    work and not the driver's.
+//    work and not the driver's, at a point of the frame that moves from one
+//    click to the next, as a user's clicks come at any time between frames.
 // 5. Time from "Rueckgaengig" after "Alles aus" to the table restored: its
 //    checkboxes and every row's value as before. Goal: median under 16 ms.
 // 6. Time from opening the page with a link's table (#tabelle=...) to
 //    that table shown: every row's value the link's, in the page's own
 //    time. Goal: under 200 ms.
+// 8. With 100 locomotives kept, each with 50 steps: time from choosing
+//    another one to its table shown with its values (goal: median under
+//    50 ms), and the time from opening the page in the table view to its
+//    values shown, against the same with one locomotive (goal: at most
+//    20 ms more).
 // 7. Time from a paste of 1 MiB and of 4 MiB of answer lines into the input
 //    line to the program's next prompt: it must grow with the paste's size
 //    and no faster (goal: the 4 MiB paste at most 5 times the 1 MiB one).
@@ -162,6 +168,7 @@ async function main() {
   const undos = await undoTimes(context, page_mit);
   const links = await linkTimes(browser, page_mit);
   const pastes = await pasteTimes(browser, page_ohne);
+  const fleet = await fleetTimes(browser, page_mit);
   await browser.close();
   fs.rmSync(tmp, { recursive: true });
   const median = ratios.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
@@ -180,6 +187,10 @@ async function main() {
               ` worst ${Math.max(...undos).toFixed(1)} ms over ${undos.length} (goal: median under 16 ms)`);
   console.log(`a link opened to its table shown: ${best(links).toFixed(0)} ms (best of ${links.length}),` +
               ` median ${medianOf(links).toFixed(0)} ms (goal: under 200 ms)`);
+  console.log(`100 locomotives: another one chosen to its table shown, median ${medianOf(fleet.switches).toFixed(1)} ms` +
+              ` over ${fleet.switches.length} (goal: under 50 ms); the page opened to the table's values,` +
+              ` median ${medianOf(fleet.open[100]).toFixed(0)} ms, with one ${medianOf(fleet.open[1]).toFixed(0)} ms` +
+              ` (goal: at most 20 ms more)`);
   console.log(`a paste into the input line to the next prompt: 1 MiB ${best(pastes[1]).toFixed(0)} ms,` +
               ` 4 MiB ${best(pastes[4]).toFixed(0)} ms (best of ${PASTE_RUNS}), ratio` +
               ` ${(best(pastes[4]) / best(pastes[1])).toFixed(1)} (goal: at most 5)`);
@@ -205,7 +216,7 @@ function clickOnce(i) {
   const before = value();
   return new Promise((resolve) => {
     let changed = null, drawn = null, inFrame = null;
-    const start = performance.now();
+    let start = null;
     const end = () => {
       if (drawn !== null && inFrame !== null) {
         watch.disconnect();
@@ -220,19 +231,25 @@ function clickOnce(i) {
       end();
     };
     const seen = () => {
-      if (changed === null && value() !== before) {
+      if (start !== null && changed === null && value() !== before) {
         changed = performance.now();
         requestAnimationFrame(() => kanal.port2.postMessage(0));
       }
     };
     const watch = new MutationObserver(seen);
     watch.observe(document.getElementById("tabelle"), { subtree: true, childList: true, characterData: true });
-    boxes[i % boxes.length].click();
-    seen();
-    requestAnimationFrame(() => {
-      inFrame = changed !== null;
-      end();
-    });
+    // A user's click comes at any time between two frames: this one at a
+    // point of the frame that the round number i gives, spread over it.
+    const klicken = () => {
+      start = performance.now();
+      boxes[i % boxes.length].click();
+      seen();
+      requestAnimationFrame(() => {
+        inFrame = changed !== null;
+        end();
+      });
+    };
+    requestAnimationFrame(() => setTimeout(klicken, ((i * 7) % 16) + 0.5));
     setTimeout(() => {
       if (drawn === null) {
         watch.disconnect();
@@ -329,6 +346,89 @@ async function linkTimes(browser, url) {
     await context.close();
   }
   return times;
+}
+
+// ---- A fleet of 100 --------------------------------------------------------------------
+const FLEET_RUNS = 11;
+
+// What the page keeps for n locomotives, each a different table with 50
+// steps behind it, in the form the page keeps them in.
+function fleetStore(n) {
+  const store = { "tastwerk.v1.ansicht": JSON.stringify("tabelle") };
+  const loks = [];
+  for (let i = 1; i <= n; i++) {
+    const werte = [1, 2, 4, 4, 8, 8, ...Array(30).fill(0)];
+    werte[6 + (i % 30)] = (i * 7) % 256;
+    const zurueck = Array.from({ length: 50 }, (x, k) => ({ werte: werte.map((w, j) => (j === k % 36 ? 0 : w)), was: `Schritt ${k}`, zeit: k }));
+    store[`tastwerk.v1.lok.${i}`] = JSON.stringify({ werte, zurueck, vor: [], nur_abweichende: false,
+      lok: { notiz: "", ausgangsnamen: { 1: `Licht ${i}` }, tastennamen: {}, decoder: null } });
+    loks.push({ id: String(i), name: `Lok ${i}`, adresse: i });
+  }
+  store["tastwerk.v1.loks"] = JSON.stringify({ version: 1, loks, zuletzt: "1", naechste: n + 1, zurueck: [], vor: [] });
+  return store;
+}
+
+// In the page: the locomotive id chosen; the time until every row shows
+// the value its table holds (werte, in dialogue order).
+function switchOnce([id, werte]) {
+  const rows = [...document.querySelectorAll("#tabelle tbody tr[data-cv]")];
+  const da = () => rows.every((r, i) => r.querySelector(".wert").textContent === String(werte[i]));
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const watch = new MutationObserver(() => {
+      if (da()) {
+        watch.disconnect();
+        resolve(performance.now() - start);
+      }
+    });
+    watch.observe(document.getElementById("tabelle"), { subtree: true, childList: true, characterData: true });
+    const auswahl = document.getElementById("lok-auswahl");
+    auswahl.value = id;
+    auswahl.dispatchEvent(new Event("change"));
+  });
+}
+
+async function fleetTimes(browser, url) {
+  const result = { switches: [], open: { 1: [], 100: [] } };
+  for (const n of [1, 100]) {
+    const store = fleetStore(n);
+    for (let i = 0; i < FLEET_RUNS; i++) {
+      const context = await browser.newContext();
+      await context.addInitScript((s) => {
+        if (!sessionStorage.getItem("bench")) {
+          sessionStorage.setItem("bench", "1");
+          for (const k in s) {
+            localStorage.setItem(k, s[k]);
+          }
+        }
+      }, store);
+      await context.addInitScript(() => {
+        window.werteDa = null;
+        new MutationObserver(function () {
+          const w = document.querySelector("#tabelle tbody tr[data-cv] .wert");
+          if (window.werteDa === null && w && w.textContent !== "") {
+            window.werteDa = performance.now();
+          }
+        }).observe(document, { subtree: true, childList: true, characterData: true });
+      });
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForFunction(() => window.werteDa !== null);
+      result.open[n].push(await page.evaluate(() => window.werteDa));
+      if (n === 100 && i === 0) {
+        for (let k = 0; k < 25; k++) {
+          const id = 2 + ((k * 37) % 99);
+          const werte = JSON.parse(store[`tastwerk.v1.lok.${id}`]).werte;
+          const t = await page.evaluate(switchOnce, [String(id), werte]);
+          if (k >= 5) {
+            result.switches.push(t);
+          }
+        }
+      }
+      await context.close();
+    }
+  }
+  return result;
 }
 
 // ---- A large paste ---------------------------------------------------------------------

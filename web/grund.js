@@ -27,6 +27,15 @@ const Grund = (function (document, window) {
     return e;
   }
 
+  // A property of an element (disabled, hidden, checked, textContent) set
+  // only where it changes: a write of the same value still makes the
+  // browser look at the element again before the next frame.
+  function stellen(e, eigenschaft, wert) {
+    if (e[eigenschaft] !== wert) {
+      e[eigenschaft] = wert;
+    }
+  }
+
   // A message's element brought into view, if it is not, without moving
   // the page more than that: it answers what the user just did.
   function zeigen(e) {
@@ -152,6 +161,7 @@ const Grund = (function (document, window) {
   return {
     $: $,
     element: element,
+    stellen: stellen,
     zeigen: zeigen,
     gespeichert: gespeichert,
     speichern: speichern,

@@ -147,17 +147,18 @@
   function knoepfe_stellen() {
     const l = dialoglauf;
     const vorher = document.activeElement;
-    $("zurueck").disabled = !l || !l.tastatur() || l.anzahl_getippt() === 0;
-    $("zurueck").hidden = !!l && !l.tastatur();
-    $("neu-rueckgaengig").hidden = vorige === null;
-    $("in-tabelle").disabled = !l || !l.beantwortet() || !l.plaetze() || !tafeln;
-    $("antworten-speichern").hidden = ansicht === "dialog" && !!l && !l.tastatur();
+    const stellen = grund.stellen;
+    stellen($("zurueck"), "disabled", !l || !l.tastatur() || l.anzahl_getippt() === 0);
+    stellen($("zurueck"), "hidden", !!l && !l.tastatur());
+    stellen($("neu-rueckgaengig"), "hidden", vorige === null);
+    stellen($("in-tabelle"), "disabled", !l || !l.beantwortet() || !l.plaetze() || !tafeln);
+    stellen($("antworten-speichern"), "hidden", ansicht === "dialog" && !!l && !l.tastatur());
     const frage = l && l.tastatur() ? l.frage() : null;
     const platz = frage === "platz" ? l.gefragter_platz() : -1;
     for (const t of tasten) {
-      t.knopf.hidden = !t.fragen.includes(frage);
+      stellen(t.knopf, "hidden", !t.fragen.includes(frage));
       if (t.zeichen === "werk" && platz >= 0) {
-        t.knopf.querySelector(".zeichen").textContent = belegung.platz_antwort(tafeln, tafeln.plaetze[platz].werk);
+        stellen(t.knopf.querySelector(".zeichen"), "textContent", belegung.platz_antwort(tafeln, tafeln.plaetze[platz].werk));
       }
     }
     if (vorher && vorher !== document.body && (vorher.hidden || vorher.disabled) && felder.dialog.contains(vorher)) {

@@ -230,17 +230,17 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       if (z.bits !== werte[i]) {
         z.bits = werte[i];
         tafeln.ausgaenge.forEach(function (a, k) {
-          z.kaesten[k].checked = (werte[i] & a.wert) !== 0;
+          grund.stellen(z.kaesten[k], "checked", (werte[i] & a.wert) !== 0);
         });
       }
     });
-    nur_abweichende.checked = modell.nur_abweichende();
+    grund.stellen(nur_abweichende, "checked", modell.nur_abweichende());
     const wort = modell.lok().decoder ? "nur zu schreibende" : "nur abweichende";
     if ($("nur-abweichende-wort").textContent !== wort) {
       $("nur-abweichende-wort").textContent = wort;
     }
-    rueckgaengig_knopf.disabled = !flotte.kann_zurueck();
-    wiederholen_knopf.disabled = !flotte.kann_vor();
+    grund.stellen(rueckgaengig_knopf, "disabled", !flotte.kann_zurueck());
+    grund.stellen(wiederholen_knopf, "disabled", !flotte.kann_vor());
     rechnen();
   }
 
