@@ -80,6 +80,8 @@
     melden(meldung, "");
     melden(dialog_meldung, "");
     eingabe.value = "";
+    eingabe.readOnly = false;
+    eingabe.placeholder = "";
     dialoglauf = new laeufe.Lauf(quelle, {
       wiederholen: wiederholen,
       haken: Object.assign(laeufe.hinweise_in(ausgabe, "span", ans_ende), {
@@ -93,9 +95,18 @@
         taste: function () {
           eingabe.value = "";
         },
+        // The end: the input line takes nothing more, and says so; the
+        // focus, if it was on the dialogue's input, goes to "Neu beginnen",
+        // what comes next (the result is read from there on).
         ende: function (l) {
           status.textContent = laeufe.satz(l);
           status.className = l.status() === 0 ? "" : "abbruch";
+          eingabe.readOnly = true;
+          eingabe.placeholder = "Das Programm ist beendet: Neu beginnen für einen neuen Dialog.";
+          const f = document.activeElement;
+          if (f === eingabe || f === document.body || $("antworttasten").contains(f)) {
+            $("neu").focus({ preventScroll: true });
+          }
           ergebnis_melden();
         },
       }),

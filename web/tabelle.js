@@ -257,10 +257,12 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       }
     }
   });
+  // A box that gets the focus otherwise (Tab, a click) is brought into view too.
   koerper.addEventListener("focusin", function (e) {
     const s = stelle.get(e.target);
     if (s) {
       fokus_setzen(s.zeile, s.spalte, false);
+      in_sicht(e.target);
     }
   });
   koerper.addEventListener("keydown", function (e) {
@@ -272,34 +274,62 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
 
   // ---- The grid by keyboard ---------------------------------------------------------------
   // Up and down between slots, left and right between outputs, Home and
-  // End to a row's ends, with Ctrl to the grid's; Space ticks, as a
-  // checkbox does anyway. The keys move the focus only, never the page.
+  // End to a row's ends, with Ctrl to the grid's first and last cell, Page
+  // Up and Page Down by the rows a window shows; Space ticks, as a checkbox
+  // does anyway. The keys move the focus only, never the page but for
+  // bringing the focused box into view.
   function fokus_setzen(zeile, spalte, bewegen) {
     zeilen[fokus.zeile].kaesten[fokus.spalte].tabIndex = -1;
     fokus = { zeile: zeile, spalte: spalte };
     const box = zeilen[zeile].kaesten[spalte];
     box.tabIndex = 0;
     if (bewegen) {
-      box.focus();
+      box.focus({ preventScroll: true });
+      in_sicht(box);
     }
+  }
+
+  // A focused box whole in view: below the header row, which sticks to the
+  // window's top, and above the window's bottom. The browser's own scroll
+  // to a focused element does not know of the header.
+  function in_sicht(box) {
+    const r = box.getBoundingClientRect();
+    const kopf = document.querySelector("#tabelle thead").getBoundingClientRect();
+    const oben = Math.max(0, kopf.bottom) + 4;
+    const unten = window.innerHeight - 4;
+    if (r.top < oben) {
+      window.scrollBy(0, r.top - oben);
+    } else if (r.bottom > unten) {
+      window.scrollBy(0, r.bottom - unten);
+    }
+  }
+
+  // The rows a window shows below the header: what Page Down moves by.
+  function zeilen_je_seite() {
+    const kopf = document.querySelector("#tabelle thead").getBoundingClientRect().height;
+    const zeile = zeilen[0].tr.getBoundingClientRect().height || 1;
+    return Math.max(1, Math.floor((window.innerHeight - kopf) / zeile) - 1);
   }
 
   function pfeil(e, zeile, spalte) {
     const letzte_zeile = zeilen.length - 1;
     const letzte_spalte = tafeln.ausgaenge.length - 1;
     const ziel = {
-      ArrowUp: [Math.max(0, zeile - 1), spalte],
-      ArrowDown: [Math.min(letzte_zeile, zeile + 1), spalte],
-      ArrowLeft: [zeile, Math.max(0, spalte - 1)],
-      ArrowRight: [zeile, Math.min(letzte_spalte, spalte + 1)],
-      Home: [e.ctrlKey ? 0 : zeile, 0],
-      End: [e.ctrlKey ? letzte_zeile : zeile, letzte_spalte],
+      ArrowUp: () => [Math.max(0, zeile - 1), spalte],
+      ArrowDown: () => [Math.min(letzte_zeile, zeile + 1), spalte],
+      ArrowLeft: () => [zeile, Math.max(0, spalte - 1)],
+      ArrowRight: () => [zeile, Math.min(letzte_spalte, spalte + 1)],
+      Home: () => [e.ctrlKey ? 0 : zeile, 0],
+      End: () => [e.ctrlKey ? letzte_zeile : zeile, letzte_spalte],
+      PageUp: () => [Math.max(0, zeile - zeilen_je_seite()), spalte],
+      PageDown: () => [Math.min(letzte_zeile, zeile + zeilen_je_seite()), spalte],
     }[e.key];
     if (!ziel || e.altKey || e.metaKey) {
       return;
     }
     e.preventDefault();
-    fokus_setzen(ziel[0], ziel[1], true);
+    const [z, s] = ziel();
+    fokus_setzen(z, s, true);
   }
 
   // ---- Changes of the whole table -------------------------------------------------------------
