@@ -27,6 +27,15 @@ const Grund = (function (document, window) {
     return e;
   }
 
+  // The program's words as the page says them in its own: its texts keep
+  // umlauts written out ("rueckwaerts"), which a speech engine reads as
+  // spelt; where the page names a row or a key for a screen reader, it
+  // gives them with real umlauts ("rückwärts").
+  function umlaute(text) {
+    return text.replace(/ae/g, "ä").replace(/oe/g, "ö").replace(/ue/g, "ü")
+      .replace(/Ae/g, "Ä").replace(/Oe/g, "Ö").replace(/Ue/g, "Ü");
+  }
+
   // A property of an element (disabled, hidden, checked, textContent) set
   // only where it changes: a write of the same value still makes the
   // browser look at the element again before the next frame.
@@ -162,6 +171,7 @@ const Grund = (function (document, window) {
     $: $,
     element: element,
     stellen: stellen,
+    umlaute: umlaute,
     zeigen: zeigen,
     gespeichert: gespeichert,
     speichern: speichern,

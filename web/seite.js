@@ -64,10 +64,22 @@
     ans_ende();
   }
 
+  // ---- What a screen reader is told ------------------------------------------------------
+  // The transcript is a polite log: what the program writes after a typed
+  // answer is read out. A run that gives lines again (Zurück, a reload,
+  // Neu beginnen taken back), a fresh start and a file's run would read
+  // out the whole transcript, or a thousand hints: the log keeps quiet
+  // then (aria-live off) until the run waits for a typed answer or ends,
+  // and one short line in the dialogue's message line says what happened.
+  function still(an) {
+    ausgabe.setAttribute("aria-live", an ? "off" : "polite");
+  }
+
   // ---- The dialogue's runs -----------------------------------------------------------------
   // quelle: an answer file, or null for typed answers; wiederholen: typed
-  // lines to give again ("Zurück", a reload).
-  function starten(quelle, wiederholen) {
+  // lines to give again ("Zurück", a reload); leise: a fresh start that
+  // is announced in one line, not read out.
+  function starten(quelle, wiederholen, leise) {
     if (programm_fehlt) {
       return;
     }
@@ -82,6 +94,7 @@
     eingabe.value = "";
     eingabe.readOnly = false;
     eingabe.placeholder = "";
+    still(!!quelle || wiederholen !== undefined || !!leise);
     dialoglauf = new laeufe.Lauf(quelle, {
       wiederholen: wiederholen,
       haken: Object.assign(laeufe.hinweise_in(ausgabe, "span", ans_ende), {
@@ -99,8 +112,14 @@
         // focus, if it was on the dialogue's input, goes to "Neu beginnen",
         // what comes next (the result is read from there on).
         ende: function (l) {
+          still(false);
           status.textContent = laeufe.satz(l);
           status.className = l.status() === 0 ? "" : "abbruch";
+          if (quelle) {
+            const n = ausgabe.querySelectorAll(".hinweis").length;
+            melden(dialog_meldung, "Datei " + quelle.name + " gelesen" +
+                   (n ? ": " + (n === 1 ? "1 Hinweis" : n + " Hinweise") + " im Dialog." : "."));
+          }
           eingabe.readOnly = true;
           eingabe.placeholder = "Das Programm ist beendet: Neu beginnen für einen neuen Dialog.";
           const f = document.activeElement;
@@ -149,6 +168,9 @@
   const stand_melden = grund.einmal_je_bild(function () {
     knoepfe_stellen();
     dialog_merken();
+    if (dialoglauf && dialoglauf.tastatur() && dialoglauf.frage() !== null && ausgabe.getAttribute("aria-live") === "off") {
+      still(false);
+    }
   });
 
   // Which buttons and answer keys the dialogue's state allows. A control
@@ -341,11 +363,9 @@
     }
     const l = dialoglauf;
     vorige = l && l.tastatur() && l.anzahl_getippt() > 0 ? l.getippt() : null;
-    starten(null);
-    if (vorige) {
-      melden(dialog_meldung, "Neu begonnen. Rückgängig holt die " + belegung.zeilen_wort(vorige.length) +
-             " des vorigen Dialogs zurück.");
-    }
+    starten(null, undefined, true);
+    melden(dialog_meldung, vorige ? "Neu begonnen. Rückgängig holt die " + belegung.zeilen_wort(vorige.length) +
+           " des vorigen Dialogs zurück." : "Neu begonnen.");
   }
 
   function neu_zuruecknehmen() {
@@ -364,7 +384,9 @@
   $("zurueck").addEventListener("click", function () {
     if (dialoglauf && dialoglauf.tastatur() && dialoglauf.anzahl_getippt() > 0) {
       vorige = null;
-      starten(null, dialoglauf.getippt().slice(0, -1));
+      const zeilen = dialoglauf.getippt();
+      starten(null, zeilen.slice(0, -1));
+      melden(dialog_meldung, "Zurückgenommen: \"" + zeilen[zeilen.length - 1].slice(0, 80) + "\".");
     }
   });
 
@@ -476,6 +498,9 @@
     const zelle = grund.element(tr, "td", "", "");
     const wert = grund.element(zelle, "span", "wert", "");
     const name = grund.element(tr, "td", "", p ? p.name : "");
+    if (p) {
+      name.dataset.name = grund.umlaute(p.name);
+    }
     const ausgaenge = grund.element(tr, "td", "ausgaenge", "");
     return { tr: tr, wert: wert, zelle: zelle, name: name, ausgaenge: ausgaenge, p: p, gezeigt: undefined };
   }

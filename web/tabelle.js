@@ -41,6 +41,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   let dateilauf = null;           // the answer file's run, while it runs
   let fokus = { zeile: 0, spalte: 0 };  // the grid's one tab stop
   let speicher_gesagt = false;    // the store's refusal has been said
+  let ansage_zeile = -1;          // the row a tick changed, to be told when its value comes
 
   // ---- Messages ----------------------------------------------------------------------------
   // Each in view of what it answers: the table's own line above the table
@@ -115,7 +116,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
         box.type = "checkbox";
         box.tabIndex = i === 0 && k === 0 ? 0 : -1;
         box.dataset.zeichen = a.zeichen;
-        box.setAttribute("aria-label", p.name + ": " + a.name);
+        box.setAttribute("aria-label", grund.umlaute(p.name) + ": " + a.name);
         if (zu_hoch.has(a)) {
           box.setAttribute("aria-describedby", "tabelle-grenze");
         }
@@ -150,7 +151,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       gewechselt: gewechselt,
       namen: function () {
         namen_zeigen();
-        liste_geaendert();
+        zeigen();
       },
       decoder: function () {
         zeilen.forEach((z) => { z.gezeigt = undefined; });
@@ -209,8 +210,10 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       const m = /^F(\d+) /.exec(p.name);
       z.eigen.textContent = m && l.tastennamen[m[1]] ? l.tastennamen[m[1]] : "";
       tafeln.ausgaenge.forEach(function (a, k) {
-        z.kaesten[k].setAttribute("aria-label", lok.platz_name(p, l) + ": " + lok.ausgang_name(a, l));
+        z.kaesten[k].setAttribute("aria-label", grund.umlaute(lok.platz_name(p, l)) + ": " + lok.ausgang_name(a, l));
       });
+      z.th.dataset.name = grund.umlaute(lok.platz_name(p, l));
+      z.gezeigt = undefined;  // its label's accessible name anew
     });
   }
 
@@ -249,6 +252,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   koerper.addEventListener("change", function (e) {
     const s = stelle.get(e.target);
     if (s) {
+      ansage_zeile = s.zeile;
       modell.ausgang(s.zeile, s.spalte, e.target.checked,
                      tafeln.plaetze[s.zeile].name + ": " + tafeln.ausgaenge[s.spalte].name);
       zeigen();
@@ -446,6 +450,17 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
     if (zu_gross_neu) {
       zu_gross_zeigen(werte);
     }
+    if (ansage_zeile >= 0) {
+      ansagen(tafeln.plaetze[ansage_zeile], werte.get(tafeln.plaetze[ansage_zeile].cv));
+      ansage_zeile = -1;
+    }
+  }
+
+  // A tick told politely: the row and its new value, and once, that it
+  // fits no CV. The flag and the words below the table are no live regions.
+  function ansagen(p, wert) {
+    $("tabelle-ansage").textContent = grund.umlaute(p.name) + ": " + wert +
+      (wert > tafeln.cv_hoechstens ? ", passt in keine CV (höchstens " + tafeln.cv_hoechstens + ")." : ".");
   }
 
   function zu_gross_zeigen(werte) {
@@ -467,12 +482,9 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   function markieren(tr, th, zelle, p, wert, bezug_wert) {
     const abweichend = wert !== undefined && wert !== bezug_wert;
     tr.classList.toggle("abweichend", abweichend);
-    if (abweichend) {
-      th.setAttribute("aria-label", p.name + (modell.lok().decoder ? ", zu schreiben: weicht vom Decoder ab"
-        : ", weicht von der Werkseinstellung ab"));
-    } else {
-      th.removeAttribute("aria-label");
-    }
+    const name = th.dataset.name || grund.umlaute(p.name);
+    th.setAttribute("aria-label", !abweichend ? name : name + (modell.lok().decoder
+      ? ", zu schreiben: weicht vom Decoder ab" : ", weicht von der Werkseinstellung ab"));
     const flagge = zelle.querySelector(".zu-gross");
     const zu_gross = wert !== undefined && wert > tafeln.cv_hoechstens;
     if (zu_gross && !flagge) {
