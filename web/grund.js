@@ -36,6 +36,16 @@ const Grund = (function (document, window) {
       .replace(/Ae/g, "Ä").replace(/Oe/g, "Ö").replace(/Ue/g, "Ü");
   }
 
+  // How to take a change back, or do it again, in words: the keys, or on a
+  // touch screen without a keyboard the button, as there is no Ctrl key.
+  const beruehrung = window.matchMedia && window.matchMedia("(hover: none) and (pointer: coarse)").matches;
+  function zuruecknehmen_wie(vor) {
+    if (beruehrung) {
+      return vor ? "Wiederholen: der Knopf \u201EWiederholen\u201C" : "Rückgängig: der Knopf \u201ERückgängig\u201C";
+    }
+    return vor ? "Wiederholen: Strg+Y" : "Rückgängig: Strg+Z";
+  }
+
   // A property of an element (disabled, hidden, checked, textContent) set
   // only where it changes: a write of the same value still makes the
   // browser look at the element again before the next frame.
@@ -172,6 +182,7 @@ const Grund = (function (document, window) {
     element: element,
     stellen: stellen,
     umlaute: umlaute,
+    zuruecknehmen_wie: zuruecknehmen_wie,
     zeigen: zeigen,
     gespeichert: gespeichert,
     speichern: speichern,

@@ -159,7 +159,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
   function nach_flotte(text, zuruecknehmen) {
     zeigen();
     haken.gewechselt();
-    haken.melden(text + " Rückgängig: Strg+Z", false, undefined, zuruecknehmen ? function () {
+    haken.melden(text + " " + grund.zuruecknehmen_wie(), false, undefined, zuruecknehmen ? function () {
       const r = flotte.rueckgaengig();
       zeigen();
       haken.gewechselt();
@@ -359,7 +359,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     flotte.hinzufuegen(r.loks, (r.loks.length === 1 ? "1 Lok" : r.loks.length + " Loks") + " aus " + f.name);
     zeigen();
     haken.gewechselt();
-    melden_flotte(f.name + ": " + (r.loks.length === 1 ? "1 Lok" : r.loks.length + " Loks") + " hinzugefügt. Rückgängig: Strg+Z", false);
+    melden_flotte(f.name + ": " + (r.loks.length === 1 ? "1 Lok" : r.loks.length + " Loks") + " hinzugefügt. " + grund.zuruecknehmen_wie(), false);
   });
 
   function melden_flotte(text, fehler) {

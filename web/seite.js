@@ -544,8 +544,13 @@
       : "Kopieren ist hier nicht erlaubt; bitte die Antworten speichern.", weg.length > 0 || !kopiert);
   });
 
+  // Print: the result first; in the dialogue view, with the switch, the
+  // result alone, without the transcript's pages.
   $("drucken").addEventListener("click", function () {
     window.print();
+  });
+  $("nur-ergebnis").addEventListener("change", function () {
+    document.body.classList.toggle("nur-ergebnis", $("nur-ergebnis").checked);
   });
 
   // ---- Files saved -----------------------------------------------------------------------------

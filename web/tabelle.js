@@ -167,7 +167,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
                                                    nicht_gelesen: flotte.bericht.nicht_gelesen || modell.bericht.nicht_gelesen });
     if (b.verworfen.length) {
       melden("Von der gespeicherten Tabelle war nicht alles lesbar; verworfen: " + b.verworfen.join(", ") +
-             ". Rückgängig: Strg+Z legt das Gespeicherte zurück.", true);
+             ". " + grund.zuruecknehmen_wie() + " legt das Gespeicherte zurück.", true);
     } else if (b.nicht_gelesen) {
       speicher_gesagt = true;
       melden(speicher_satz, true);
@@ -341,7 +341,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   function ganz_setzen(werte, was, text, ort) {
     modell.setzen(werte, was);
     zeigen();
-    melden(text + " Rückgängig: Strg+Z", false, ort);
+    melden(text + " " + grund.zuruecknehmen_wie(), false, ort);
   }
 
   // Undo and redo: the newest change, of the table or of the fleet.
@@ -359,8 +359,8 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
     } else {
       zeigen();
     }
-    melden(art === "zurueck" ? "Rückgängig gemacht: " + r.was + ". Wiederholen: Strg+Y"
-      : "Wiederholt: " + r.was + ". Rückgängig: Strg+Z", false);
+    melden(art === "zurueck" ? "Rückgängig gemacht: " + r.was + ". " + grund.zuruecknehmen_wie(true)
+      : "Wiederholt: " + r.was + ". " + grund.zuruecknehmen_wie(), false);
   }
 
   $("werkseinstellung").addEventListener("click", function () {
@@ -600,7 +600,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
                        "Lok \"" + name + "\"");
     lok.zeigen();
     gewechselt();
-    melden("Neue Lok \"" + name + "\": " + belegung.zeilen_wort(r.werte.length) + " aus dem Link übernommen. Rückgängig: Strg+Z", false);
+    melden("Neue Lok \"" + name + "\": " + belegung.zeilen_wort(r.werte.length) + " aus dem Link übernommen. " + grund.zuruecknehmen_wie(), false);
   }
 
   return {
