@@ -1,6 +1,7 @@
 // What the browser tests run inside the page. Each function here is handed
-// to the driver as its source (Playwright's evaluate and addInitScript,
-// WebDriver's execute), so it uses nothing from this file's scope: only its
+// to the driver as its source (Playwright's evaluate and addInitScript;
+// WebDriver's execute, or an inline script in the page's copy before the
+// page's own), so it uses nothing from this file's scope: only its
 // arguments and the page. Its result must come back as JSON.
 "use strict";
 
@@ -211,13 +212,6 @@ function tableShown(order) {
   }).join("\n");
 }
 
-// The table's values as the listing's lines, in the listing's order.
-function tableValues() {
-  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
-    .sort((a, b) => a.dataset.cv - b.dataset.cv)
-    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
-}
-
 function tableHints() {
   const e = document.getElementById("tabelle-hinweise");
   return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
@@ -375,6 +369,6 @@ function printProblems({ whole, ifShown }) {
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
-  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
+  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableHints,
   headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
 };
