@@ -213,6 +213,12 @@ function tableWanted(assign, vals) {
     .join("\n");
 }
 
+// The same in short, as sonden.undoneInTurn reads it: each row's CV, the
+// outputs ticked and its value.
+function tableBrief(assign, vals) {
+  return assign.map((z, i) => `CV ${CVS[i]} | ${sorted(z) || "-"} | ${vals.get(CVS[i])}`).join("\n");
+}
+
 // The first line where two texts part.
 function lineDifference(got, want) {
   const g = got.split("\n"), w = want.split("\n");
@@ -883,7 +889,7 @@ const CASES = [
     },
   },
   {
-    name: "undo and redo through every kind of change, by buttons and keys, and after a reload; 60 steps back",
+    name: "undo and redo through every kind of change, by buttons and keys, and after a reload; 60 steps back, and the 50 kept after a reload in turn",
     run: async (t, fails) => {
       await tableView(t);
       const message = () => document.getElementById("tabelle-meldung").textContent;
@@ -949,14 +955,17 @@ const CASES = [
       await t.click("#wiederholen");
       await expectTable(t, fails, states[3], values(states[3]), "redone after the reload");
       // 60 single changes, all taken back: clicked from inside the page, as
-      // sixty clicks of the driver would take a while in Firefox.
-      let now = states[3];
+      // sixty clicks of the driver would take a while in Firefox. ahead[i]:
+      // the table after the first i of them.
+      const ahead = [states[3]];
       const clicks = [];
       for (let i = 0; i < 60; i++) {
         const slot = (i * 7) % 36, z = OUTPUTS[i % 10];
+        const last = ahead[i];
         clicks.push(box(slot, z));
-        now = Object.assign([...now], { [slot]: now[slot].includes(z) ? now[slot].replace(z, "") : now[slot] + z });
+        ahead.push(Object.assign([...last], { [slot]: last[slot].includes(z) ? last[slot].replace(z, "") : last[slot] + z }));
       }
+      const now = ahead[60];
       await t.evaluate((list) => list.forEach((b) => document.querySelector(b).click()), clicks);
       await expectTable(t, fails, now, values(now), "after 60 changes");
       await t.evaluate(() => {
@@ -965,24 +974,55 @@ const CASES = [
         }
       });
       await expectTable(t, fails, states[3], values(states[3]), "60 changes taken back");
+      // The same 60 again (a change drops the steps to redo), then a reload:
+      // the browser keeps the last 50 steps. 50 undos, each the table before
+      // its change, in order, and then none left.
+      await t.evaluate((list) => list.forEach((b) => document.querySelector(b).click()), clicks);
+      await expectTable(t, fails, now, values(now), "the 60 changes again");
+      await t.reload();
+      await tableView(t);
+      await expectTable(t, fails, now, values(now), "the 60 changes after the reload");
+      const back = [...Array(50).keys()].map((k) => ahead[59 - k]);
+      const wrong = await t.evaluate(sonden.undoneInTurn, [back.map((a) => tableBrief(a, values(a))), OUTPUTS]);
+      if (wrong) {
+        fails.push(`undo ${wrong.step} of 50 after the reload: ${lineDifference(wrong.shown, wrong.want)}`);
+      }
+      await expectTable(t, fails, ahead[10], values(ahead[10]), "50 steps undone after the reload");
+      expect(fails, !(await usable(t, "#rueckgaengig")), "Rückgängig offered beyond the 50 steps kept");
     },
   },
   {
-    name: "answer files in the table view that do not run through: the table stays, the message says why, the file's hints below",
+    name: "answer files in the table view that do not run through: the table stays, the message says why, the file's hints below, the steps to redo kept",
     only: "chromium",  // the page's own reading and wording: no engine decides them
     run: async (t, fails) => {
       await tableView(t);
       await clickTo(t, FACTORY, ELSEWHERE);
       const before = await t.evaluate(tableShown, OUTPUTS);
+      // A step to redo before each load: a change (in a row ELSEWHERE leaves
+      // empty), taken back.
+      const changed = Object.assign([...ELSEWHERE], { 20: "h" });
       for (const [what, bytes, hint] of [["ending early", Buffer.from("v 0\nh 0\n"), READ_END],
         ["empty", Buffer.alloc(0), READ_END]]) {
+        await t.click(box(20, "h"));
+        await expectTable(t, fails, changed, values(changed), `${what}: a change before the load`);
+        await t.click("#rueckgaengig");
+        await expectTable(t, fails, ELSEWHERE, values(ELSEWHERE), `${what}: the change taken back`);
         await t.load({ name: "kurz.txt", data: bytes });
         await expectShown(t, fails, () => document.getElementById("tabelle-meldung").textContent, null,
                           "Antwortdatei kurz.txt: Das Programm hat abgebrochen (Rückgabewert 1). Die Tabelle bleibt, " +
                           "wie sie war; die Hinweise unten sagen, warum.", `${what}: #tabelle-meldung`);
         expect(fails, await t.evaluate(tableShown, OUTPUTS) === before, `${what}: the table changed`);
         expect(fails, (await t.evaluate(tableHints)).endsWith(hint), `${what}: hints ${await t.evaluate(tableHints)}`);
-        expect(fails, !(await usable(t, "#wiederholen")), `${what}: a step to do again`);
+        // A load that does not run through changes nothing: the step to
+        // redo is still there, and gives the change again.
+        if (await usable(t, "#wiederholen")) {
+          await t.click("#wiederholen");
+          await expectTable(t, fails, changed, values(changed), `${what}: redone after the load`);
+          await t.click("#rueckgaengig");
+          await expectTable(t, fails, ELSEWHERE, values(ELSEWHERE), `${what}: taken back after the load`);
+        } else {
+          fails.push(`${what}: the step to redo is gone after the load`);
+        }
       }
     },
   },

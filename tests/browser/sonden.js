@@ -217,6 +217,31 @@ function tableHints() {
   return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
 }
 
+// ---- Undo from inside the page ---------------------------------------------------------------
+// Rückgängig clicked once for each of wants in turn, each click followed
+// until the table reads as that want (each row's CV, the outputs ticked in
+// order's order, and its value, which the page computes a moment later),
+// for at most 5 s. The first step that did not, with what the table showed
+// then and what it should have; null if all did. From inside the page, as
+// fifty clicks of a driver, each with its wait, would take a while.
+async function undoneInTurn([wants, order]) {
+  const read = () => [...document.querySelectorAll("#tabelle tbody tr[data-cv]")].map((r) => {
+    const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
+      .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
+    return `CV ${r.dataset.cv} | ${z || "-"} | ${r.querySelector(".wert").textContent.trim()}`;
+  }).join("\n");
+  for (const [i, want] of wants.entries()) {
+    document.getElementById("rueckgaengig").click();
+    for (const end = performance.now() + 5000; read() !== want && performance.now() < end;) {
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    if (read() !== want) {
+      return { step: i + 1, shown: read(), want };
+    }
+  }
+  return null;
+}
+
 // ---- The table in view ----------------------------------------------------------------------
 // With the row of a CV scrolled to the window's bottom edge: the header
 // row's cells not whole in view (the outputs' names, CV, Wert), by text.
@@ -370,5 +395,5 @@ function printProblems({ whole, ifShown }) {
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
   usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableHints,
-  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
+  undoneInTurn, headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
 };
