@@ -66,7 +66,7 @@ function skipReason(driver, c) {
 // c.alone(driver, fails): both add what they find to fails, so that a case
 // that throws keeps it. The number of cases that failed.
 async function runCases(driver, cases, runCase) {
-  const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // a part of the table, by name
+  const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // some of the table, by name
   const picked = cases.filter((c) => chosen.test(c.name));
   const started = Date.now();
   let failed = 0, ran = 0, skipped = 0;
