@@ -1,5 +1,5 @@
-// What both browser test files give the page, and what the page must show
-// for it: the inputs the cases share, and the Linux program's run on an
+// What the browser tests give the page, and what the page must show for
+// it: inputs of the cases (faelle.js), and the Linux program's run on an
 // input with what the page makes of it (the hints capped as the page caps
 // them, the status line's sentence).
 "use strict";

@@ -1,6 +1,8 @@
-// How both browser test files check the page, whatever drives it: a run
+// How the browser tests check the page, whatever drives it: a run
 // compared with the Linux program's, the waits for what the page shows, a
-// file the page saves, and the page file's content security policy.
+// file the page saves, and the page file's content security policy. For
+// the cases (faelle.js) and both drivers (treiber_playwright.js,
+// treiber_webdriver.js).
 "use strict";
 const crypto = require("crypto");
 const fs = require("fs");
@@ -48,13 +50,14 @@ const FIRST_LINE_S = 15;
 // would only wait out its time on the same page.
 class PageSilent extends Error {}
 
-// The waits both drivers need, over the driver's own until(what, f, arg,
+// The waits the cases need, over the driver's own until(what, f, arg,
 // seconds): it waits until f(arg) in the page is true, or throws naming
-// what it waited for.
+// what it waited for ("waited ..."). Only a wait that ran out says the
+// page is silent; a driver's error stays what it is.
 function waits(until) {
   return {
-    firstLine: () => until("the page's first line", sonden.firstLine, null, FIRST_LINE_S).catch(() => {
-      throw new PageSilent(`the page wrote nothing into its transcript within ${FIRST_LINE_S} s`);
+    firstLine: () => until("the page's first line", sonden.firstLine, null, FIRST_LINE_S).catch((e) => {
+      throw /^waited /.test(e.message) ? new PageSilent(`the page wrote nothing into its transcript within ${FIRST_LINE_S} s`) : e;
     }),
     text: (t) => until(JSON.stringify(t), sonden.hasText, t, WAIT_S),
     prompt: () => until("the final wait", sonden.atPrompt, PROMPT, WAIT_S),

@@ -1,6 +1,7 @@
 // What the browser tests run inside the page. Each function here is handed
-// to the driver as its source (Playwright's evaluate and addInitScript,
-// WebDriver's execute), so it uses nothing from this file's scope: only its
+// to the driver as its source (Playwright's evaluate and addInitScript;
+// WebDriver's execute, or an inline script in the page's copy before the
+// page's own), so it uses nothing from this file's scope: only its
 // arguments and the page. Its result must come back as JSON.
 "use strict";
 
@@ -211,16 +212,34 @@ function tableShown(order) {
   }).join("\n");
 }
 
-// The table's values as the listing's lines, in the listing's order.
-function tableValues() {
-  return [...document.querySelectorAll("#tabelle tbody tr[data-cv]")]
-    .sort((a, b) => a.dataset.cv - b.dataset.cv)
-    .map((tr) => `In CV ${tr.dataset.cv} den Wert ${tr.querySelector(".wert").textContent}`).join("\n");
-}
-
 function tableHints() {
   const e = document.getElementById("tabelle-hinweise");
   return e ? [...e.querySelectorAll("li")].map((li) => li.textContent).join("\n") : "";
+}
+
+// ---- Undo from inside the page ---------------------------------------------------------------
+// Rückgängig clicked once for each of wants in turn, each click followed
+// until the table reads as that want (each row's CV, the outputs ticked in
+// order's order, and its value, which the page computes a moment later),
+// for at most 5 s. The first step that did not, with what the table showed
+// then and what it should have; null if all did. From inside the page, as
+// fifty clicks of a driver, each with its wait, would take a while.
+async function undoneInTurn([wants, order]) {
+  const read = () => [...document.querySelectorAll("#tabelle tbody tr[data-cv]")].map((r) => {
+    const z = [...r.querySelectorAll("input[type=checkbox][data-zeichen]")].filter((c) => c.checked)
+      .map((c) => c.dataset.zeichen).sort((x, y) => order.indexOf(x) - order.indexOf(y)).join("");
+    return `CV ${r.dataset.cv} | ${z || "-"} | ${r.querySelector(".wert").textContent.trim()}`;
+  }).join("\n");
+  for (const [i, want] of wants.entries()) {
+    document.getElementById("rueckgaengig").click();
+    for (const end = performance.now() + 5000; read() !== want && performance.now() < end;) {
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    if (read() !== want) {
+      return { step: i + 1, shown: read(), want };
+    }
+  }
+  return null;
 }
 
 // ---- The table in view ----------------------------------------------------------------------
@@ -375,6 +394,6 @@ function printProblems({ whole, ifShown }) {
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
-  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableValues, tableHints,
-  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
+  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableHints,
+  undoneInTurn, headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
 };
