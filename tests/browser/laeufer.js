@@ -22,6 +22,7 @@
 //   goto(url), reload()  navigation, back when the document has loaded
 //   click(css)         a click on the element, once it is there to be used
 //   focus(css)         the element given the focus
+//   clickAt(x, y)      a press of the mouse at a point of the viewport, as a tap
 //   fill(css, text)    the field's text replaced by text, put in whole
 //   press(keys)        keys to the element in focus, as "Enter", "Shift+Tab", "Control+z"
 //   typeKeys(text)     text to the element in focus, key by key

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Browser tests in chromium or firefox: the cases of faelle.js in one
+// Browser tests in chromium or firefox: the cases of alle.js in one
 // browser engine, driven by Playwright through treiber_playwright.js and
 // the runner laeufer.js, one browser for the whole table of cases. Last,
 // the engine's own check: no request beyond the page files (Chromium also
@@ -16,7 +16,8 @@
 const eingaben = require("./eingaben");
 const { playwrightDriver } = require("./treiber_playwright");
 const { runCases } = require("./laeufer");
-const faelle = require("./faelle");
+const alle = require("./alle");
+const schritte = require("./schritte");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -30,12 +31,12 @@ async function main() {
   if (stale) {
     console.log(stale);
   }
-  faelle.use({ ohnePause, mitPause, linux });
+  schritte.use({ ohnePause, mitPause, linux });
   const driver = await playwrightDriver({ engine, browserPath, pages: { ohne: ohnePause, mit: mitPause }, downloads: DOWNLOADS });
   console.log(`${engine} ${driver.version}`);
   let failed;
   try {
-    failed = await runCases(driver, [...faelle.CASES, ...driver.ownCases], faelle.runCase);
+    failed = await runCases(driver, [...alle.CASES, ...driver.ownCases], schritte.runCase);
   } finally {
     await driver.close();
   }

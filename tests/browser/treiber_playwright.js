@@ -77,6 +77,12 @@ class Tab {
     return this.page.focus(css);
   }
 
+  // A press of the mouse at a point of the viewport, as a finger's tap
+  // lands there whatever lies under it.
+  clickAt(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
   fill(css, text) {
     return this.page.fill(css, text);
   }
@@ -161,7 +167,10 @@ class Tab {
   }
 
   clearStorage() {
-    return this.page.evaluate(() => localStorage.clear());
+    return this.page.evaluate(() => {
+      localStorage.clear();
+      sessionStorage.clear();
+    });
   }
 
   async problems() {

@@ -287,6 +287,27 @@ class Tab {
     return this.evaluate((s) => document.querySelector(s).focus(), css);
   }
 
+  // A press of the mouse at a point of the page's viewport; in a frame the
+  // point is the frame's, moved by where the frame stands in the window.
+  async clickAt(x, y) {
+    let dx = 0, dy = 0;
+    if (this.framed) {
+      const r = await this.inWindow(() => {
+        const f = document.querySelector("iframe").getBoundingClientRect();
+        return [f.left, f.top];
+      });
+      [dx, dy] = r;
+      this.driver.at = null;
+      await this.driver.command("POST", "/actions", { actions: [{ type: "pointer", id: "maus", parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", origin: "viewport", x: Math.round(x + dx), y: Math.round(y + dy) },
+          { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }] });
+      return;
+    }
+    await this.command("POST", "/actions", { actions: [{ type: "pointer", id: "maus", parameters: { pointerType: "mouse" },
+      actions: [{ type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y) },
+        { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }] });
+  }
+
   // The field emptied, then the text sent to it; a line end is the Enter
   // key, which a text area takes as one.
   async fill(css, text) {
@@ -419,9 +440,13 @@ class Tab {
   // In a frame the page's storage is kept apart from the window's: both
   // are emptied.
   async clearStorage() {
-    await this.evaluate(() => localStorage.clear());
+    const leeren = () => {
+      localStorage.clear();
+      sessionStorage.clear();
+    };
+    await this.evaluate(leeren);
     if (this.framed) {
-      await this.inWindow(() => localStorage.clear());
+      await this.inWindow(leeren);
     }
   }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Browser tests in WebKit, the engine of Safari: the cases of faelle.js in
+// Browser tests in WebKit, the engine of Safari: the cases of alle.js in
 // WebKitGTK's MiniBrowser, driven over classic WebDriver by Debian's
 // WebKitWebDriver (Playwright needs a WebKit build of its own), through
 // treiber_webdriver.js and the runner laeufer.js.
@@ -20,7 +20,8 @@ const { expect, waits, scriptSrc, inlineScripts, hash } = require("./pruefen");
 const { PROBE } = require("./sonden");
 const { call, ready, withScriptSrc, withScripts, webdriverDriver } = require("./treiber_webdriver");
 const { runCases } = require("./laeufer");
-const faelle = require("./faelle");
+const alle = require("./alle");
+const schritte = require("./schritte");
 const { spawn } = require("child_process");
 const fs = require("fs");
 const net = require("net");
@@ -113,12 +114,12 @@ async function main() {
     console.log(stale);
   }
   fs.mkdirSync(HOME);
-  faelle.use({ ohnePause, mitPause, linux });
+  schritte.use({ ohnePause, mitPause, linux });
   const driver = await startDriver();
   console.log(`webkit ${driver.version}`);
   let failed;
   try {
-    failed = await runCases(driver, [...faelle.CASES, PROBE_CASE], faelle.runCase);
+    failed = await runCases(driver, [...alle.CASES, PROBE_CASE], schritte.runCase);
   } finally {
     await driver.close();
   }
