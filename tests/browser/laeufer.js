@@ -11,6 +11,8 @@
 //   can                the set of what it can beyond the common methods:
 //                        printMedia  the page shown as printed (page.emulatePrint)
 //                        keyRepeat   a key held down sends repeats (page.down twice)
+//                        mobile      open({ mobile: true }) as a phone's browser: the
+//                                    page's viewport meta applies, taps are touches
 //   open(options)      a page for one case, opened: options.page ("ohne" or
 //                      "mit", the build without or with the pauses), viewport
 //                      ({ width, height }, else 1280 x 720), init (functions,

@@ -183,6 +183,11 @@ class Tab {
   async close() {
     this.record.tabs.splice(this.record.tabs.indexOf(this), 1);
     await this.page.close();
+    if (this.record.tabs.length === 0) {
+      for (const c of this.record.contexts || []) {
+        await c.close();
+      }
+    }
   }
 }
 
@@ -195,23 +200,44 @@ async function playwrightDriver({ engine, browserPath, pages, downloads }) {
   await context.grantPermissions(["clipboard-read", "clipboard-write"]);
   const addresses = Object.fromEntries(Object.entries(pages).map(([k, f]) => [k, pathToFileURL(path.resolve(f)).href]));
   const requests = [];
-  if (engine === "chromium") {
-    const own = Object.values(addresses);
-    context.on("request", (r) => own.includes(r.url()) || requests.push(r.url()));
-    await context.route("**/*", (r) => (own.includes(r.request().url()) ? r.continue() : r.abort()));
+  // The page files themselves, from disk or served by a case on this
+  // machine's loopback (http://127.0.0.1:PORT/NAME), with or without a
+  // fragment; every other request is refused and counted.
+  const names = Object.values(pages).map((f) => path.basename(f));
+  const own = (url) => {
+    const u = url.split("#")[0];
+    return Object.values(addresses).includes(u) ||
+      (/^http:\/\/127\.0\.0\.1:\d+\//.test(u) && names.includes(u.replace(/^http:\/\/127\.0\.0\.1:\d+\//, "")));
+  };
+  async function watched(ctx) {
+    if (engine === "chromium") {
+      ctx.on("request", (r) => own(r.url()) || requests.push(r.url()));
+      await ctx.route("**/*", (r) => (own(r.request().url()) ? r.continue() : r.abort()));
+    }
   }
+  await watched(context);
   context.setDefaultTimeout(30000);
 
   const driver = {
     engine, version: browser.version(), downloads,
-    can: new Set(["printMedia", "keyRepeat"]),
+    can: new Set(["printMedia", "keyRepeat", ...(engine === "chromium" ? ["mobile"] : [])]),
 
     open(options = {}) {
       return driver.tab(options, { tabs: [], errors: [], refused: [] });
     },
 
+    // options.mobile: a phone's browser (chromium): a context of its own,
+    // with a phone's viewport rules (the page's viewport meta) and touch.
     async tab(options = {}, record) {
-      const page = await context.newPage();
+      let ctx = context;
+      if (options.mobile) {
+        ctx = await browser.newContext({ acceptDownloads: true, isMobile: true, hasTouch: true, deviceScaleFactor: 2,
+                                         viewport: options.viewport || { width: 360, height: 740 } });
+        await ctx.grantPermissions(["clipboard-read", "clipboard-write"]);
+        await watched(ctx);
+        record.contexts = [...(record.contexts || []), ctx];
+      }
+      const page = await ctx.newPage();
       const tab = new Tab(driver, page, record);
       if (options.viewport) {
         await page.setViewportSize(options.viewport);
