@@ -200,6 +200,7 @@ const Laeufe = (function (grund, Tastwerk, window) {
       this.eingabe_zu = false;  // no input after the vorrat
       this.lesefehler = false;
       this.leser = null;        // a read that waits for input
+      this.im_zug = false;      // a read waits for the browser's turn to end
       this.platz = null;        // the file's reading, waiting for the program
       this.taste_weiter = null; // the final wait for a key: what ends it
       this.gewartet = false;    // the final wait has begun: nothing more is typed
@@ -298,7 +299,9 @@ const Laeufe = (function (grund, Tastwerk, window) {
         return "taste";
       }
       const z = this.mitleser.letzte;
-      if (!this.leser || z === null || this.mitleser.rest !== "") {
+      // While the browser has its turn in the middle of a read, the
+      // program still stands at the question it asked last.
+      if ((!this.leser && !this.im_zug) || z === null || this.mitleser.rest !== "") {
         return null;
       }
       if (z === tafeln.weiter.frage) {
@@ -510,7 +513,9 @@ const Laeufe = (function (grund, Tastwerk, window) {
         return;
       }
       this.zaehlen(this.weitere + this.zurueckgehalten.length);
+      this.im_zug = true;
       zug_geben(() => {
+        this.im_zug = false;
         this.zug = window.performance.now();
         if (this.aktiv) {
           weiter(this.nehmen(n));

@@ -111,6 +111,10 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       grund.element(th, "span", "kurz", p.kurz).setAttribute("aria-hidden", "true");
       const eigen = grund.element(th, "span", "eigen", "");
       grund.element(th, "span", "cv-klein", "CV " + p.cv).setAttribute("aria-hidden", "true");
+      // On a narrow screen the value stands in the label, which leaves the
+      // checkboxes the room a finger needs; the value's cell is its voice.
+      const klein = grund.element(th, "span", "wert-klein", "");
+      klein.setAttribute("aria-hidden", "true");
       const kaesten = tafeln.ausgaenge.map(function (a, k) {
         const box = document.createElement("input");
         box.type = "checkbox";
@@ -126,7 +130,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       });
       grund.element(tr, "td", "cv", String(p.cv));
       const zelle = grund.element(tr, "td", "wertzelle", "");
-      return { tr: tr, th: th, eigen: eigen, kaesten: kaesten, wert: grund.element(zelle, "span", "wert", ""),
+      return { tr: tr, th: th, eigen: eigen, klein: klein, kaesten: kaesten, wert: grund.element(zelle, "span", "wert", ""),
                zelle: zelle, bits: null, gezeigt: undefined, bezug: undefined };
     });
     koerper.appendChild(teile);
@@ -445,6 +449,8 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
         wert > tafeln.cv_hoechstens;
       z.gezeigt = wert;
       z.wert.textContent = wert === undefined ? "" : String(wert);
+      z.klein.textContent = wert === undefined ? "" : "= " + wert;
+      z.klein.classList.toggle("zu-gross-klein", wert > tafeln.cv_hoechstens);
       markieren(z.tr, z.th, z.zelle, p, wert, z.bezug);
     });
     if (zu_gross_neu) {
@@ -542,6 +548,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
     hinweise.replaceChildren();
     const mein = {};
     dateilauf = mein;
+    melden("Antwortdatei " + quelle.name + " wird gelesen …", false, ort);
     if (await laeufe.ist_mitschrift(quelle)) {
       if (dateilauf !== mein) {
         return;  // a later file took its place
@@ -559,7 +566,6 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
     if (dateilauf !== mein) {
       return;
     }
-    melden("Antwortdatei " + quelle.name + " wird gelesen …", false, ort);
     dateilauf = new laeufe.Lauf(quelle, {
       ohne_pause: true,
       haken: Object.assign(laeufe.hinweise_in(hinweise, "li", function () {}), {

@@ -14,7 +14,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {
-  ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
+  spoken, SAVED, ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
   KEYS_AT, MARKUP, NONE, NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES,
   READ_END, READ_ERROR, SHORT, SLOTS, TABLE_FILES, TAPPED, answers, binary,
   box, charsOf, checked, clickTo, drop, echoed, entries, expectAccessible,
@@ -142,7 +142,7 @@ const CASES = [
     check: async (t, fails, ref) => {
       const file = await t.download("#speichern");
       const saved = file.data.toString("latin1");
-      expect(fails, file.name === "tastwerk-ergebnis.txt", `saved as ${file.name}`);
+      expect(fails, file.name === SAVED.transcript, `saved as ${file.name}`);
       expect(fails, saved === capped(ref.both).replace(/\n/g, "\r\n"), `saved ${JSON.stringify(saved.slice(-200))}`);
       expect(fails, !(await usable(t, "#zurueck")), "Zurueck offered after a run from a file");
       expect(fails, !(await usable(t, "#antworten-speichern")), "answers offered for saving after a run from a file");
@@ -285,7 +285,7 @@ const CASES = [
       const named = await t.evaluate(() => [...document.querySelectorAll("#tabelle tbody tr[data-cv] input[type=checkbox][data-zeichen]")]
         .map((x) => [x.closest("tr").dataset.cv, x.dataset.zeichen, x.getAttribute("aria-label")]));
       const misnamed = named.filter(([cv, z, label]) =>
-        label !== `${SLOTS[CVS.indexOf(Number(cv))]}: ${OUTPUT_NAMES[OUTPUTS.indexOf(z)]}`);
+        label !== `${spoken(SLOTS[CVS.indexOf(Number(cv))])}: ${OUTPUT_NAMES[OUTPUTS.indexOf(z)]}`);
       expect(fails, named.length === 360 && misnamed.length === 0,
              `${named.length} boxes, misnamed: ${JSON.stringify(misnamed.slice(0, 3))}`);
       const rand = wuerfel(20261215);
@@ -386,7 +386,7 @@ const CASES = [
       expect(fails, await checked(t, "#nur-abweichende"), "nur abweichende not set after \"w\"");
       await expectResult(t, fails, reference(lines(answers(assign, "w"))).out, "in the table view");
       expect(fails, !(await usable(t, "#status")), "the dialogue's status line shows in the table view");
-      expect(fails, (await textOf(t, "#ergebnis-quelle")) === "Die Auflistung der Tabelle.",
+      expect(fails, (await textOf(t, "#ergebnis-quelle")).startsWith("Die Auflistung der Tabelle. "),
              `the result says ${JSON.stringify(await textOf(t, "#ergebnis-quelle"))}`);
       await t.click("#ansicht-dialog");
       await t.focus("#eingabe");
@@ -415,7 +415,7 @@ const CASES = [
     },
   },
   {
-    name: "CV lines pasted into the table, indented too: named rows get their values, the others their factory values; a refused line changes nothing",
+    name: "CV lines pasted into the table, indented too: named rows get their values, the others their factory values; a refused text changes nothing, marks the field and says why beside it",
     run: async (t, fails) => {
       await tableView(t);
       await clickTo(t, FACTORY, ELSEWHERE);
@@ -428,27 +428,28 @@ const CASES = [
       const assign = CVS.map((cv, i) => (named.has(cv) ? charsOf(named.get(cv)) : FACTORY[i]));
       await expectTable(t, fails, assign, values(assign), "taken over");
       const before = await t.evaluate(tableShown, OUTPUTS);
+      // The reader's every form and refusal is tested without a browser
+      // (tests/belegung.js); here, what the page does with a refusal.
       const refused = [
-        ["a CV the table does not have", ["In CV 150 den Wert 0", "In CV 153 den Wert 1", "In CV 142 den Wert 3"], 3],
         ["a value above 1023", ["In CV 150 den Wert 1", "In CV 141 den Wert 1024"], 2],
-        ["a value below 0", ["In CV 150 den Wert 1", "In CV 141 den Wert -1"], 2],
         ["one CV with two values", ["In CV 150 den Wert 4", "Hallo", "In CV 150 den Wert 5"], 3],
-        // A typo must not be skipped: the letter O for a zero, a word for the value.
+        // A typo must not be skipped: the letter O for a zero.
         ["a letter in the value", ["In CV 159 den Wert 48", "In CV162 den Wert 48", "In CV 165 den Wert 5O"], 3],
-        ["a value in words", ["In CV 159 den Wert 48", "in cv 171 den wert vier"], 2],
-        ["a CV without its words", ["CV 174 = 8"], 1],
+        ["a read of the command station that failed", ["<v 141 5>", "<v 144 -1>"], 2],
       ];
       for (const [what, text, n] of refused) {
         await t.fill("#cv-zeilen", text.join("\n"));
         await t.click("#cv-uebernehmen");
         try {
           await t.waitFor(`the message on line ${n}`, ([a, b]) => {
-            const m = document.getElementById("tabelle-meldung");
+            const m = document.getElementById("cv-meldung");
             return !!m && m.textContent.includes(a) && m.textContent.includes(b);
           }, [`Zeile ${n}`, text[n - 1]], 5);
         } catch (e) {
-          fails.push(`${what}: #tabelle-meldung says ${JSON.stringify(await textOf(t, "#tabelle-meldung").catch(() => null))}`);
+          fails.push(`${what}: #cv-meldung says ${JSON.stringify(await textOf(t, "#cv-meldung").catch(() => null))}`);
         }
+        expect(fails, await t.evaluate(() => document.getElementById("cv-zeilen").getAttribute("aria-invalid")) === "true",
+               `${what}: the field is not marked as refused`);
         const after = await t.evaluate(tableShown, OUTPUTS);
         expect(fails, after === before, `${what}: the table changed, ${lineDifference(after, before)}`);
       }
@@ -463,8 +464,8 @@ const CASES = [
         await t.fill("#cv-zeilen", text);
         await t.click("#cv-uebernehmen");
         await expectTable(t, fails, assign, values(assign), what);
-        await expectShown(t, fails, () => document.getElementById("tabelle-meldung").textContent, null, message,
-                          `${what}: #tabelle-meldung`);
+        await expectShown(t, fails, () => document.getElementById("cv-meldung").textContent, null, message,
+                          `${what}: #cv-meldung`);
       };
       await take("In CV162 den Wert 48\nin cv 141 den wert 3", "no blank after CV, any case",
                  CVS.map((cv, i) => (cv === 162 ? "34" : cv === 141 ? "vh" : FACTORY[i])),
@@ -506,25 +507,28 @@ const CASES = [
     },
   },
   {
-    name: "values above 255: the flag says what to do, changes no column, and copy and save name those CVs",
+    name: "values above 255: the words below the table say why and what to do, nothing changes a column, copy leaves those lines out and names them, save names them",
     run: async (t, fails) => {
       await tableView(t);
       const widths = await t.evaluate(columnWidths);
       await clickTo(t, FACTORY, ABOVE_255_TABLE);
       await expectTable(t, fails, ABOVE_255_TABLE, values(ABOVE_255_TABLE), "ticked");
       expect(fails, await t.evaluate(columnWidths) === widths, "a flag changed the columns' widths");
-      const advice = await t.evaluate(() => [...document.querySelectorAll("#tabelle tr.zu-gross-hinweis")].map((x) => x.textContent));
-      expect(fails, advice.length === 3 && advice.every((t) => /passt in keine CV/.test(t) && /andere Ausgänge/.test(t)),
-             `the flags' words: ${JSON.stringify(advice)}`);
+      const advice = await t.evaluate(() => [...document.querySelectorAll("#tabelle-zu-gross li")].map((x) => x.textContent));
+      expect(fails, advice.length === 3 && advice.every((x) => /passt in keine CV/.test(x) && /außerhalb der acht Bits/.test(x) &&
+             /abhaken oder andere Ausgänge nennen/.test(x)), `the words below the table: ${JSON.stringify(advice)}`);
       const named = "CV 141 (1023), CV 159 (256), CV 234 (768)";
       await t.click("#kopieren");
       await expectShown(t, fails, () => document.getElementById("meldung").textContent, null,
-                        "36 CV-Zeilen kopiert. Achtung, über 255 und so nicht in den Decoder zu schreiben: " + named +
-                        ". Nennen Sie für diese Tasten andere Ausgänge.", "copied: #meldung");
+                        "33 CV-Zeilen kopiert. Nicht kopiert: " + named +
+                        ": über 255, so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.", "copied: #meldung");
+      const copied = await t.clipboard();
+      expect(fails, copied.split("\n").length === 34 && !/Wert (1023|256|768)$/m.test(copied),
+             `the clipboard holds a value above 255: ${JSON.stringify(copied.slice(0, 120))}`);
       await t.download("#antworten-speichern");
       await expectShown(t, fails, () => document.getElementById("meldung").textContent, null,
-                        "Antworten gespeichert. Achtung, über 255 und so nicht in den Decoder zu schreiben: " + named +
-                        ". Nennen Sie für diese Tasten andere Ausgänge.", "saved: #meldung");
+                        "Antworten gespeichert. Achtung, " + named +
+                        ": über 255, so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.", "saved: #meldung");
       await t.click("#nur-abweichende");
       await clickTo(t, ABOVE_255_TABLE, Object.assign([...FACTORY], { 6: "3" }));
       await expectResult(t, fails, reference(lines(answers(Object.assign([...FACTORY], { 6: "3" }), "w"))).out, "one line");
@@ -533,17 +537,19 @@ const CASES = [
                         "one line copied: #meldung");
     },
   },
+
   {
-    name: "undo and redo through every kind of change, by buttons and keys, and after a reload; 60 steps back, and the 50 kept after a reload in turn",
+    name: "undo and redo through every kind of change, by buttons and keys, and after a reload; 60 steps back, and 60 kept over a reload in turn",
     run: async (t, fails) => {
       await tableView(t);
-      const message = () => document.getElementById("tabelle-meldung").textContent;
+      const message = (id) => document.getElementById(id).textContent;
       const states = [FACTORY];
-      const step = async (what, assign, doIt, said) => {
+      // said: what the message beside the control says (where: its id).
+      const step = async (what, assign, doIt, said, where = "tabelle-meldung") => {
         await doIt();
         await expectTable(t, fails, assign, values(assign), what);
         if (said) {
-          await expectShown(t, fails, message, null, said, `${what}: #tabelle-meldung`);
+          await expectShown(t, fails, message, where, said, `${what}: #${where}`);
         }
         states.push(assign);
       };
@@ -557,15 +563,17 @@ const CASES = [
       await step("CV lines", cv, async () => {
         await t.fill("#cv-zeilen", "In CV 141 den Wert 4\nIn CV 231 den Wert 1");
         await t.click("#cv-uebernehmen");
-      }, "2 CVs aus den Zeilen, 34 auf Werkseinstellung. Rückgängig: Strg+Z");
+      }, "2 CVs aus den Zeilen, 34 auf Werkseinstellung. Rückgängig: Strg+Z", "cv-meldung");
       const file = TABLE_FILES[2][1];
       const fileVals = new Map(listing(reference(lines([...file.slice(0, -1), "a"])).out));
       await step("an answer file", CVS.map((c) => charsOf(fileVals.get(c))), () => t.load({ name: "block1.txt", data: lines(file) }),
-                 "Antwortdatei block1.txt: Das Programm ist beendet. 36 Zeilen übernommen. Rückgängig: Strg+Z");
+                 "Antwortdatei block1.txt: Das Programm ist beendet. 36 Zeilen übernommen. Rückgängig: Strg+Z", "meldung");
+      // A link opens as a locomotive of its own; taking it back shows the
+      // one before, as it was.
       const linked = Object.assign([...NONE], { 2: "5", 33: "h" });
       await step("a link", linked, () => t.evaluate((v) => { location.hash = "tabelle=" + v; },
         linked.map((z) => [...z].reduce((s, c) => s + (1 << OUTPUTS.indexOf(c)), 0)).join(".")),
-      "36 Zeilen aus dem Link übernommen. Rückgängig: Strg+Z");
+      "Neue Lok \"Lok (aus einem Link)\": 36 Zeilen aus dem Link übernommen. Rückgängig: Strg+Z");
       await t.click("#ansicht-dialog");
       await t.focus("#eingabe");
       await type(t, REACHED_LINES);
@@ -620,20 +628,21 @@ const CASES = [
       });
       await expectTable(t, fails, states[3], values(states[3]), "60 changes taken back");
       // The same 60 again (a change drops the steps to redo), then a reload:
-      // the browser keeps the last 50 steps. 50 undos, each the table before
-      // its change, in order, and then none left.
+      // the browser keeps the steps with the table (up to 100). 60 undos,
+      // each the table before its change, in order, and the steps before
+      // them still there.
       await t.evaluate((list) => list.forEach((b) => document.querySelector(b).click()), clicks);
       await expectTable(t, fails, now, values(now), "the 60 changes again");
       await t.reload();
       await tableView(t);
       await expectTable(t, fails, now, values(now), "the 60 changes after the reload");
-      const back = [...Array(50).keys()].map((k) => ahead[59 - k]);
+      const back = [...Array(60).keys()].map((k) => ahead[59 - k]);
       const wrong = await t.evaluate(sonden.undoneInTurn, [back.map((a) => tableBrief(a, values(a))), OUTPUTS]);
       if (wrong) {
-        fails.push(`undo ${wrong.step} of 50 after the reload: ${lineDifference(wrong.shown, wrong.want)}`);
+        fails.push(`undo ${wrong.step} of 60 after the reload: ${lineDifference(wrong.shown, wrong.want)}`);
       }
-      await expectTable(t, fails, ahead[10], values(ahead[10]), "50 steps undone after the reload");
-      expect(fails, !(await usable(t, "#rueckgaengig")), "Rückgängig offered beyond the 50 steps kept");
+      await expectTable(t, fails, ahead[0], values(ahead[0]), "60 steps undone after the reload");
+      expect(fails, await usable(t, "#rueckgaengig"), "the steps before the 60 lost over the reload");
     },
   },
   {
@@ -653,11 +662,14 @@ const CASES = [
         await t.click("#rueckgaengig");
         await expectTable(t, fails, ELSEWHERE, values(ELSEWHERE), `${what}: the change taken back`);
         await t.load({ name: "kurz.txt", data: bytes });
-        await expectShown(t, fails, () => document.getElementById("tabelle-meldung").textContent, null,
+        // Said beside the button that loaded it, the hints right below.
+        await expectShown(t, fails, () => document.getElementById("meldung").textContent, null,
                           "Antwortdatei kurz.txt: Das Programm hat abgebrochen (Rückgabewert 1). Die Tabelle bleibt, " +
-                          "wie sie war; die Hinweise unten sagen, warum.", `${what}: #tabelle-meldung`);
+                          "wie sie war; die Hinweise darunter sagen, warum.", `${what}: #meldung`);
         expect(fails, await t.evaluate(tableShown, OUTPUTS) === before, `${what}: the table changed`);
-        expect(fails, (await t.evaluate(tableHints)).endsWith(hint), `${what}: hints ${await t.evaluate(tableHints)}`);
+        await t.waitFor("the file's hints", (h) => [...document.querySelectorAll("#tabelle-hinweise li")]
+          .map((li) => li.textContent).join("\n").endsWith(h), hint, 5)
+          .catch(async () => fails.push(`${what}: hints ${await t.evaluate(tableHints)}`));
         // A load that does not run through changes nothing: the step to
         // redo is still there, and gives the change again.
         if (await usable(t, "#wiederholen")) {
@@ -672,14 +684,15 @@ const CASES = [
     },
   },
   {
-    name: "a link round trip: copied, opened in another tab, the same table there, taken back; fragments that cannot be read change nothing",
+    name: "a link round trip: copied with the locomotive's name, opened in another tab as a new locomotive with the same table, taken back; fragments that cannot be read change nothing",
     run: async (t, fails) => {
       await tableView(t);
       const linked = Object.assign([...FACTORY], { 6: "3", 31: "78", 35: "vh12345678" });
       await clickTo(t, FACTORY, linked);
       await t.click("#link-kopieren");
       const link = await t.clipboard();
-      const want = t.address + "#tabelle=" + [...linked].map((z) => [...z].reduce((s, c) => s + (1 << OUTPUTS.indexOf(c)), 0)).join(".");
+      const want = t.address + "#tabelle=" + [...linked].map((z) => [...z].reduce((s, c) => s + (1 << OUTPUTS.indexOf(c)), 0)).join(".") +
+        "&lok=Lok%201";
       expect(fails, link === want, `the link is ${link}, want ${want}`);
       await t.click("#werkseinstellung");  // the kept table, before the link is opened
       await expectTable(t, fails, FACTORY, values(FACTORY), "kept");
@@ -688,12 +701,17 @@ const CASES = [
         await other.goto(link);
         await expectTable(other, fails, linked, values(linked), "opened");
         expect(fails, await other.evaluate(sonden.views) === viewShown("tabelle"), "opened: not in the table view");
+        const choice = await other.evaluate(() => [...document.querySelectorAll("#lok-auswahl option")]
+          .map((o) => (o.selected ? "*" : "") + o.textContent).join(" | "));
+        expect(fails, choice === "Lok 1 | *Lok 1 (aus einem Link)", `opened: the locomotives are ${choice}`);
         const address = await other.evaluate(() => location.href);
         expect(fails, address === t.address, `opened: the address is still ${address}`);
         await other.reload();
         await expectTable(other, fails, linked, values(linked), "reloaded");
         await other.click("#rueckgaengig");
         await expectTable(other, fails, FACTORY, values(FACTORY), "taken back");
+        const left = await other.evaluate(() => document.querySelectorAll("#lok-auswahl option").length);
+        expect(fails, left === 1, `taken back: ${left} locomotives`);
         for (const [what, fragment] of [["35 values", "#tabelle=" + Array(35).fill(0).join(".")],
           ["a value of 1024", "#tabelle=1024" + ".0".repeat(35)], ["text", "#tabelle=Licht.vorne"]]) {
           await other.goto(t.address + fragment);
@@ -708,39 +726,31 @@ const CASES = [
     },
   },
   {
-    name: "the grid by keyboard: one tab stop, the arrow keys to F3 vorwaerts / Aux 3, Space ticks, Home and End, the buttons a few Tabs on",
+    name: "the grid by keyboard: one tab stop, the arrow keys to F3 vorwaerts / Aux 3, Space ticks, Home and End, the CV lines one Tab on",
     run: async (t, fails) => {
       await tableView(t);
       await t.focus("#nur-abweichende");
       await t.press("Tab");
       const at = () => t.evaluate(() => document.activeElement.getAttribute("aria-label") || document.activeElement.id);
-      expect(fails, await at() === "F0 vorwaerts: Licht vorne", `Tab from the switch leads to ${await at()}`);
+      expect(fails, await at() === "F0 vorwärts: Licht vorne", `Tab from the switch leads to ${await at()}`);
       for (const k of [...Array(6).fill("ArrowDown"), ...Array(4).fill("ArrowRight")]) {
         await t.press(k);
       }
-      expect(fails, await at() === "F3 vorwaerts: Aux 3", `ten arrow keys lead to ${await at()}`);
+      expect(fails, await at() === "F3 vorwärts: Aux 3", `ten arrow keys lead to ${await at()}`);
       const ring = await t.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
       expect(fails, ring !== "none", "the focus is not visible");
       await t.press("Space");
       const f3 = Object.assign([...FACTORY], { 6: "3" });
       await expectTable(t, fails, f3, values(f3), "Space");
-      for (const [k, want] of [["End", "F3 vorwaerts: Aux 8"], ["Home", "F3 vorwaerts: Licht vorne"], ["ArrowUp", "F2 rueckwaerts: Licht vorne"],
-        ["ArrowLeft", "F2 rueckwaerts: Licht vorne"], ["Control+End", "bei Fahrt rueckwaerts: Aux 8"], ["ArrowDown", "bei Fahrt rueckwaerts: Aux 8"]]) {
+      for (const [k, want] of [["End", "F3 vorwärts: Aux 8"], ["Home", "F3 vorwärts: Licht vorne"], ["ArrowUp", "F2 rückwärts: Licht vorne"],
+        ["ArrowLeft", "F2 rückwärts: Licht vorne"], ["Control+End", "bei Fahrt rückwärts: Aux 8"], ["ArrowDown", "bei Fahrt rückwärts: Aux 8"]]) {
         await t.press(k);
         expect(fails, await at() === want, `${k} leads to ${await at()}, want ${want}`);
       }
-      const stops = [];
-      while (stops.length < 10 && await at() !== "antworten-speichern") {
-        await t.press("Tab");
-        stops.push(await at());
-      }
-      expect(fails, stops[0] === "cv-zeilen", `Tab from the grid leads to ${stops[0]}`);
-      expect(fails, stops.length <= 5, `"Antworten speichern" is ${stops.length} Tabs from the grid: ${stops.join(", ")}`);
+      await t.press("Tab");
+      expect(fails, await at() === "cv-zeilen", `Tab from the grid leads to ${await at()}`);
       await t.press("Shift+Tab");
-      for (let i = 0; i < 10 && (await at()).includes(":") === false; i++) {
-        await t.press("Shift+Tab");
-      }
-      expect(fails, await at() === "bei Fahrt rueckwaerts: Aux 8", `Shift+Tab back into the grid lands on ${await at()}`);
+      expect(fails, await at() === "bei Fahrt rückwärts: Aux 8", `Shift+Tab back into the grid lands on ${await at()}`);
     },
   },
   {
@@ -775,7 +785,7 @@ const CASES = [
             [(v) => localStorage.setItem("tastwerk.v1.ansicht", JSON.stringify(v)), view]] });
           try {
             await (view === "dialog" ? on(p).text("Welche Funktionen sollen mit F0 vorwaerts")
-              : waitSelector(p, "#tabelle tbody tr[data-cv] .wert:not(:empty)"));
+              : waitSelector(p, "#tabelle tbody tr[data-cv] .wert:not(:empty)", { attached: true }));
             await p.sleep(500);
             const shift = await p.evaluate(() => window.verschiebung);
             expect(fails, shift < 0.05, `${view}, ${w} px: cumulative layout shift ${shift.toFixed(3)}`);
@@ -835,7 +845,7 @@ const CASES = [
   },
   // ---- Print, narrow screens, accessibility ------------------------------------------------
   {
-    name: "print: the result first, then the table whole, black on white (ticks and flags too), no controls; Drucken prints",
+    name: "print: in the dialogue view the result first, in the table view the locomotive's card first, then the result; black on white, no controls; Drucken prints",
     only: "chromium",
     needs: ["printMedia"],
     typed: SHORT,
@@ -845,11 +855,12 @@ const CASES = [
       });
       await t.click("#drucken");
       expect(fails, await t.evaluate(() => window.gedruckt) === 1, "Drucken did not call window.print once");
-      for (const [view, whole] of [["dialogue", ["#ergebnis"]], ["table", ["#ergebnis", "#tabelle"]]]) {
+      for (const [view, whole] of [["dialogue", ["#ergebnis"]], ["table", ["#lok-karte", "#ergebnis"]]]) {
         if (view === "table") {
           await tableView(t);
-          await clickTo(t, FACTORY, ABOVE_255_TABLE);  // ticks, marks and flags to print
+          await clickTo(t, FACTORY, ABOVE_255_TABLE);  // marks and flags to print
           await waitSelector(t, "#tabelle .zu-gross");
+          await t.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
         }
         await t.emulatePrint(true);
         const problems = await t.evaluate(printProblems, { whole, ifShown: ["#ausgabe"] });
@@ -917,15 +928,16 @@ const CASES = [
     // The context menu's paste: no key is pressed, so no keydown ends the wait.
     ["without a key", (t, text) => t.evaluate(sonden.pasteWithoutKey, text)],
   ].map(([how, pasteIt]) => ({
-    name: `a multi-line paste ${how} at the final wait ends it and is not echoed, nor are lines after it; the answers saved are the typed lines`,
+    name: `a multi-line paste ${how} at the final wait ends it and is not echoed, nor are lines after it; the input line then takes nothing, the focus on Neu beginnen; the answers saved are the typed lines`,
     typed: SHORT,
     atEnd: async (t, fails) => {
       await pasteIt(t, "v h\r\n0\r\nzz");
       await waitStatus(t).catch(() => {
         throw new Error(`the paste ${how} did not end the final wait`);
       });
-      await type(t, ["nachher"]);
-      await pasteIt(t, "a\nb\n");
+      const ended = await t.evaluate(() => [document.getElementById("eingabe").readOnly, document.activeElement.id]);
+      expect(fails, ended[0] === true && ended[1] === "neu", `after the end: read-only ${ended[0]}, focus on ${ended[1]}`);
+      await t.evaluate(sonden.pasteWithoutKey, "a\nb\n");
       await t.sleep(200);
       const e = await echoed(t);
       expect(fails, e.join("|") === SHORT.join("|"), `echoed lines ${e.join("|")}`);

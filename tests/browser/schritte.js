@@ -150,6 +150,14 @@ function focused(t) {
 // driving conditions. An assignment is each slot's output characters; the
 // table writes it as the dialogue takes it: the characters and 0 per slot,
 // "j" after F2 and F8, then the listing's answer.
+// A slot or key as the page names it for a screen reader: the program's
+// words with real umlauts ("F0 rückwärts").
+function spoken(name) {
+  return name.replace(/ae/g, "ä").replace(/oe/g, "ö").replace(/ue/g, "ü");
+}
+// The files the page saves, named for the locomotive shown: the first one
+// a page starts with is "Lok 1".
+const SAVED = { answers: "tastwerk-Lok-1-antworten.txt", transcript: "tastwerk-Lok-1-ergebnis.txt" };
 const OUTPUTS = "vh12345678";
 const OUTPUT_NAMES = ["Licht vorne", "Licht hinten", ...[1, 2, 3, 4, 5, 6, 7, 8].map((n) => `Aux ${n}`)];
 const SLOTS = [...Array(16).keys()].flatMap((n) => [`F${n} vorwaerts`, `F${n} rueckwaerts`])
@@ -277,7 +285,7 @@ async function clickTo(t, from, to) {
 // without a byte order mark, CR LF; its last answer.
 function expectAnswerFile(fails, saved, last, what) {
   const text = saved.data.toString("utf8");
-  expect(fails, saved.name === "tastwerk-antworten.txt", `${what}: saved as ${saved.name}`);
+  expect(fails, saved.name === SAVED.answers, `${what}: saved as ${saved.name}`);
   expect(fails, !saved.data.subarray(0, 3).equals(BOM8), `${what}: the file begins with a byte order mark`);
   expect(fails, text.endsWith("\r\n") && !/[\r\n]/.test(text.replace(/\r\n/g, "")),
          `${what}: not CR LF throughout: ${JSON.stringify(text.slice(-60))}`);
@@ -359,7 +367,7 @@ const TABLE_FILES = [
 ];
 // The answer keys shown at each kind of question, by their characters
 // (the final wait's key as "*").
-const KEYS_AT = { platz: "vh123456780", weiter: "jn", liste: "awn", taste: "*" };
+const KEYS_AT = { platz: "vh123456780werkrest", weiter: "jn", liste: "awn", taste: "*" };
 // A whole dialogue (WHOLE) by the answer keys alone: the keys tapped for
 // each answer, the last of them sending it.
 const TAPPED = [["v", "0"], ["h", "1", "0"], ["2", "0"], ["0"], ["0"], ["0"], ["j"], ["3", "4", "0"],
@@ -437,7 +445,7 @@ async function runCase(driver, c, fails) {
 }
 
 module.exports = {
-  ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
+  spoken, SAVED, ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
   KEYS_AT, MARKUP, NONE, NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES,
   READ_END, READ_ERROR, SHORT, SLOTS, TABLE_FILES, TAPPED, answers, binary,
   box, charsOf, checked, clickTo, drop, echoed, entries, expectAccessible,

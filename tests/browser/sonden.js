@@ -259,8 +259,11 @@ function headerHidden(cv) {
 // row's value are not in view.
 function rowHidden([cv, zeichen]) {
   const tr = document.querySelector(`#tabelle tr[data-cv="${cv}"]`);
+  // The value where it is shown: its cell, or on a narrow screen the label.
+  const wert = [tr.querySelector(".wert").parentElement, tr.querySelector(".wert-klein")]
+    .find((e) => e && e.getClientRects().length > 0) || tr.querySelector(".wert").parentElement;
   const teile = { label: tr.querySelector("th"), checkbox: tr.querySelector(`input[data-zeichen="${zeichen}"]`),
-                  value: tr.querySelector(".wert").parentElement };
+                  value: wert };
   const inside = (e) => {
     const r = e.getBoundingClientRect();
     return r.width > 0 && r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
@@ -383,10 +386,11 @@ function printProblems({ whole, ifShown }) {
     }
   }
   problems.push(...bunt);
+  // In the order whole names them: each one printed after the one before.
   const oben = (sel) => document.querySelector(sel).getBoundingClientRect().top;
-  for (const sel of whole.filter((x) => x !== "#ergebnis")) {
-    if (oben(sel) < oben("#ergebnis")) {
-      problems.push(`${sel} is printed before #ergebnis`);
+  for (let i = 1; i < whole.length; i++) {
+    if (oben(whole[i]) < oben(whole[i - 1])) {
+      problems.push(`${whole[i]} is printed before ${whole[i - 1]}`);
     }
   }
   return problems;
