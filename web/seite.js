@@ -141,10 +141,18 @@
   // reload or Back and forth brings it back where it stood, its lines given
   // again without the pauses as "Zurück" does. A run from a file keeps
   // nothing. Written once per frame, however many lines a paste sends.
+  // Written only when the run or its lines changed.
+  let gemerkt_von = null, gemerkt_zeilen = -1;
   const dialog_merken = grund.einmal_je_bild(function () {
     const l = dialoglauf;
+    const n = l && l.tastatur() ? l.anzahl_getippt() : 0;
+    if (l === gemerkt_von && n === gemerkt_zeilen) {
+      return;
+    }
+    gemerkt_von = l;
+    gemerkt_zeilen = n;
     try {
-      if (l && l.tastatur() && l.anzahl_getippt() > 0) {
+      if (n > 0) {
         grund.sitzung.schreiben("dialog", JSON.stringify(l.getippt()));
       } else {
         grund.sitzung.entfernen("dialog");
@@ -797,6 +805,7 @@
   // before the table is built, unless the table is what is shown.
   function fertig() {
     tabelle.bauen(tafeln, ergebnis_zeigen);
+    ergebnis_stand = "";  // the rows shown so far marked anew, now against the table's comparison
     document.body.classList.add("bereit");
     link_setzen();
     ergebnis_zeigen();

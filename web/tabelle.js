@@ -265,12 +265,16 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       }
     }
   });
-  // A box that gets the focus otherwise (Tab, a click) is brought into view too.
+  // A box that gets the focus by Tab is brought into view too; one that a
+  // click or a tap focuses is not moved: the page must not move between a
+  // finger's press and its release, or the tap ends elsewhere.
   koerper.addEventListener("focusin", function (e) {
     const s = stelle.get(e.target);
     if (s) {
       fokus_setzen(s.zeile, s.spalte, false);
-      in_sicht(e.target);
+      if (e.target.matches(":focus-visible")) {
+        in_sicht(e.target);
+      }
     }
   });
   koerper.addEventListener("keydown", function (e) {
@@ -309,6 +313,18 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       window.scrollBy(0, r.top - oben);
     } else if (r.bottom > unten) {
       window.scrollBy(0, r.bottom - unten);
+    }
+    // Where the grid scrolls sideways (large text on a narrow screen), the
+    // labels stay at its left edge: the box right of them, and in the box.
+    const rahmen = $("tabellenbox");
+    if (rahmen.scrollWidth > rahmen.clientWidth) {
+      const links = box.closest("tr").querySelector("th").getBoundingClientRect().right + 4;
+      const rechts = rahmen.getBoundingClientRect().right - 4;
+      if (r.left < links) {
+        rahmen.scrollLeft -= links - r.left;
+      } else if (r.right > rechts) {
+        rahmen.scrollLeft += r.right - rechts;
+      }
     }
   }
 

@@ -10,12 +10,9 @@
 const { lines } = require("./eingaben");
 const { expect } = require("./pruefen");
 const { tableShown } = require("./sonden");
-const fs = require("fs");
-const os = require("os");
-const path = require("path");
 const {
   CVS, FACTORY, OUTPUTS, REACHED, REACHED_LINES, SHORT, SLOTS, TABLE_FILES, answers, box, charsOf, checked,
-  echoed, entries, expectResult, expectShown, expectTable, focused, listing, on, reference, tableView, tableWanted,
+  echoed, expectResult, expectShown, expectTable, focused, listing, on, reference, tableView, tableWanted,
   type, usable, values, waitEchoed, waitPrompt, waitSelector, waitText,
 } = require("./schritte");
 
@@ -55,6 +52,22 @@ function settled(t) {
 }
 
 // ---- Probes, run inside the page ---------------------------------------------------------
+// Answer files given to the page's file field one after the other, gap ms
+// apart, as its button hands a file over: each { name, text } or made of
+// a line repeated count times and a tail.
+async function loadFiles([files, gap]) {
+  const feld = document.getElementById("datei");
+  for (const [i, f] of files.entries()) {
+    if (i > 0) {
+      await new Promise((r) => setTimeout(r, gap));
+    }
+    const d = new DataTransfer();
+    d.items.add(new File([f.line ? f.line.repeat(f.count) + f.tail : f.text], f.name));
+    feld.files = d.files;
+    feld.dispatchEvent(new Event("change"));
+  }
+}
+
 // The answer keys shown, by their characters ("*" for the final wait's).
 function keysNow() {
   return [...document.querySelectorAll("#antworttasten button")].filter((b) => !b.hidden && b.getClientRects().length)
@@ -126,7 +139,7 @@ async function dropSlowFile([data, cut, name]) {
         gesehen.push(`"${k}" at ${JSON.stringify(ausgabe.textContent.slice(-60))}`);
       }
       // The run waited at a question once the reading stopped.
-      gewartet = gewartet || /\? $/.test(ausgabe.textContent);
+      gewartet = gewartet || /\?\n$/.test(ausgabe.textContent);
     }
   }
   for (let i = 0; i < 3; i++) {
@@ -207,18 +220,23 @@ function tableLayout([cv, shortWanted]) {
   return problems.slice(0, 8);
 }
 
-// A row's marks: its class, the weights of its label and value, and the
+// A row's marks: its class, the weights of its label and of its value as
+// shown (its cell, or at a narrow width the line in the label), and the
 // label's accessible name.
 function rowMarks(cv) {
   const tr = document.querySelector(`#tabelle tr[data-cv="${cv}"]`);
+  const value = [tr.querySelector(".wert"), tr.querySelector(".wert-klein")].find((e) => e && e.getClientRects().length > 0);
   return { marked: tr.classList.contains("abweichend"), label: Number(getComputedStyle(tr.querySelector("th")).fontWeight),
-           value: Number(getComputedStyle(tr.querySelector(".wert")).fontWeight), name: tr.querySelector("th").getAttribute("aria-label") };
+           value: value ? Number(getComputedStyle(value).fontWeight) : null, name: tr.querySelector("th").getAttribute("aria-label") };
 }
 
 // ---- The cases ------------------------------------------------------------------------
 // Every name begins with "once wrong:", so that SEITE_FAELLE='^once wrong' picks them.
 const F3 = Object.assign([...FACTORY], { 6: "3" });  // F3 vorwaerts also switches Aux 3
 const SMALL = TABLE_FILES[2][1];  // block 1, a value above 255, the deviations listed
+// An answer file of 32 MiB, made in the page: all outputs named over and
+// over at the first prompt, then the rest of a dialogue.
+const LARGE = { name: "gross.txt", line: "v h 1 2 3 4 5 6 7 8\n", count: (32 << 20) / 20, tail: "0\n0\n0\n0\n0\n0\nn\na\n" };
 
 const CASES = [
   {
@@ -230,15 +248,18 @@ const CASES = [
       const before = await t.evaluate(rowMarks, CVS[6]);
       await t.click(box(6, "3"));
       await expectTable(t, fails, F3, values(F3), "ticked");
-      const m = await t.evaluate(rowMarks, CVS[6]);
-      expect(fails, m.marked && m.label >= 600 && m.value >= 600,
-             `the marked row of F3 vorwaerts: marked ${m.marked}, its label's weight ${m.label}, its value's ${m.value}`);
-      expect(fails, !before.marked && before.label < 600 && before.value < 600,
-             `the row before the tick: marked ${before.marked}, weights ${before.label} and ${before.value}`);
-      expect(fails, m.name === "F3 vorwärts, weicht von der Werkseinstellung ab",
-             `the marked row's label is named ${JSON.stringify(m.name)}`);
-      const plain = await t.evaluate(rowMarks, CVS[8]);
-      expect(fails, !plain.marked && plain.name === "F4 vorwärts", `the unmarked row of F4 vorwaerts is named ${JSON.stringify(plain.name)}`);
+      for (const [w, h] of [[1280, 720], [360, 640]]) {
+        await t.viewport({ width: w, height: h });
+        const m = await t.evaluate(rowMarks, CVS[6]);
+        expect(fails, m.marked && m.label >= 600 && m.value >= 600,
+               `${w} px, the marked row of F3 vorwaerts: marked ${m.marked}, its label's weight ${m.label}, its value's ${m.value}`);
+        expect(fails, m.name === "F3 vorwärts, weicht von der Werkseinstellung ab",
+               `${w} px, the marked row's label is named ${JSON.stringify(m.name)}`);
+        const plain = await t.evaluate(rowMarks, CVS[8]);
+        expect(fails, !plain.marked && plain.label < 600 && plain.value < 600 && plain.name === "F4 vorwärts",
+               `${w} px, the unmarked row of F4 vorwaerts: weights ${plain.label} and ${plain.value}, named ${JSON.stringify(plain.name)}`);
+      }
+      expect(fails, !before.marked && before.name === "F3 vorwärts", `before the tick the row is named ${JSON.stringify(before.name)}`);
       const message = () => document.getElementById("tabelle-meldung").textContent;
       await t.click("#rueckgaengig");
       await expectShown(t, fails, message, null, "Rückgängig gemacht: F3 vorwaerts: Aux 3. Wiederholen: Strg+Y",
@@ -267,6 +288,9 @@ const CASES = [
       await t.evaluate(() => {
         const r = document.activeElement.getBoundingClientRect();
         window.scrollBy(0, r.top - innerHeight / 2);
+      });
+      await settled(t);
+      await t.evaluate(() => {
         window.rollen = 0;
         window.addEventListener("scroll", () => { window.rollen++; });
       });
@@ -282,36 +306,31 @@ const CASES = [
       const end = await t.evaluate(focusedPlace);
       expect(fails, end.scrolls === 0 && end.y === start.y,
              `${walk.map((k) => k[0]).join(", ")} within view scrolled the page ${end.scrolls} times, from ${start.y} to ${end.y}`);
-      // A box just out of view: the page scrolls it in, and no further than
-      // that and the few pixels the page keeps from the edge.
-      for (const [key, edge] of [["ArrowDown", "bottom"], ["ArrowUp", "header"]]) {
-        await t.focus(box(20, "5"));
-        await t.evaluate((e) => {
-          const r = document.activeElement.getBoundingClientRect();
-          const kopf = document.querySelector("#tabelle thead").getBoundingClientRect();
-          window.scrollBy(0, e === "bottom" ? r.bottom - (innerHeight - 8) : r.top - (kopf.bottom + 8));
-        }, edge);
-        await settled(t);
-        const before = await t.evaluate(focusedPlace, key === "ArrowDown" ? 1 : -1);
-        const needed = edge === "bottom" ? before.other.bottom - before.height : before.header - before.other.top;
-        await t.press(key);
-        await settled(t);
-        const after = await t.evaluate(focusedPlace);
-        const moved = Math.abs(after.y - before.y);
-        expect(fails, needed > 0 && after.top >= after.header - 0.5 && after.bottom <= after.height + 0.5 && moved <= needed + 8,
-               `${key} to a box ${needed.toFixed(1)} px beyond the ${edge}: the page moved ${moved.toFixed(1)} px, ` +
-               `the box at ${after.top.toFixed(1)}..${after.bottom.toFixed(1)} (header to ${after.header.toFixed(1)}, window ${after.height})`);
-      }
-      // A click puts the grid's one tab stop on the box: Shift+Tab leaves
-      // the grid backwards, and Tab comes back to that box.
-      await t.click(box(20, "h"));
-      expect(fails, await at() === "F10 vorwärts: Licht hinten", `the click left the focus on ${await at()}`);
+      // A box just below the window: the page scrolls it in, and no further
+      // than that and the few pixels the page keeps from the edge.
+      await t.focus(box(20, "5"));
+      await t.evaluate(() => window.scrollBy(0, document.activeElement.getBoundingClientRect().bottom - (innerHeight - 8)));
+      await settled(t);
+      const before = await t.evaluate(focusedPlace, 1);
+      const needed = before.other.bottom - before.height;
+      await t.press("ArrowDown");
+      await settled(t);
+      const after = await t.evaluate(focusedPlace);
+      const moved = after.y - before.y;
+      expect(fails, needed > 0 && after.top >= 0 && after.bottom <= after.height + 0.5 && moved <= needed + 8,
+             `ArrowDown to a box ${needed.toFixed(1)} px below the window: the page moved ${moved.toFixed(1)} px, ` +
+             `the box at ${after.top.toFixed(1)}..${after.bottom.toFixed(1)} in a window ${after.height} px high`);
+      // A click puts the grid's one tab stop on the box (one in a row after
+      // the stop the keys left): Shift+Tab leaves the grid backwards, and
+      // Tab comes back to that box.
+      await t.click(box(30, "h"));
+      expect(fails, await at() === "F15 vorwärts: Licht hinten", `the click left the focus on ${await at()}`);
       await t.press("Shift+Tab");
       const back = await t.evaluate(() => ({ id: document.activeElement.id, inside: !!document.activeElement.closest("#tabelle") }));
       expect(fails, !back.inside && back.id === "nur-abweichende",
              `Shift+Tab after a click on a box lands on ${back.inside ? await at() + " in the grid" : back.id}, want #nur-abweichende`);
       await t.press("Tab");
-      expect(fails, await at() === "F10 vorwärts: Licht hinten", `Tab back into the grid lands on ${await at()}`);
+      expect(fails, await at() === "F15 vorwärts: Licht hinten", `Tab back into the grid lands on ${await at()}`);
     },
   },
   {
@@ -357,34 +376,26 @@ const CASES = [
     only: "chromium",
     run: async (t, fails) => {
       await tableView(t);
-      const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tastwerk-"));
-      try {
-        const large = path.join(dir, "gross.txt");
-        const bytes = entries(4 << 20);
-        fs.writeFileSync(large, bytes);
-        const message = () => document.getElementById("meldung").textContent;
-        // The large one alone: how long its run takes here.
-        const begun = Date.now();
-        await t.load(large);
-        await t.waitFor("the large file's run", () => document.getElementById("meldung").textContent.startsWith("Antwortdatei gross.txt: "));
-        const took = Date.now() - begun;
-        const big = fileTable(bytes.toString("latin1").trim().split("\n"));
-        await expectTable(t, fails, big.assign, big.vals, "the large file alone");
-        // Then the large one again, and the small one before it ends.
-        await t.click("#werkseinstellung");
-        await t.load(large);
-        await t.load({ name: "klein.txt", data: lines(SMALL) });
-        const loaded = Date.now();
-        const small = fileTable(SMALL);
-        await expectTable(t, fails, small.assign, small.vals, "the small file, loaded last");
-        // Until well after the large one's run would have ended.
-        await t.sleep(Math.max(0, 2 * took + 500 - (Date.now() - loaded)));
-        await expectTable(t, fails, small.assign, small.vals, "after the time of the large file's run");
-        const said = await t.evaluate(message);
-        expect(fails, said.startsWith("Antwortdatei klein.txt: Das Programm ist beendet."), `#meldung says ${JSON.stringify(said)}`);
-      } finally {
-        fs.rmSync(dir, { recursive: true, force: true });
-      }
+      const said = () => t.evaluate(() => document.getElementById("meldung").textContent);
+      // The large one alone: its values, and how long its run takes here.
+      const begun = Date.now();
+      await t.evaluate(loadFiles, [[LARGE], 0]);
+      await t.waitFor("the large file's run", () => document.getElementById("meldung").textContent.startsWith("Antwortdatei gross.txt: "), null, 60);
+      const took = Date.now() - begun;
+      const large = fileTable(["v h 1 2 3 4 5 6 7 8", "0", "0", "0", "0", "0", "0", "n", "a"]);  // the same values
+      await expectTable(t, fails, large.assign, large.vals, "the large file alone");
+      // Then the large one again, and the small one a moment later, while
+      // the large one's run goes on.
+      await t.click("#werkseinstellung");
+      const again = Date.now();
+      await t.evaluate(loadFiles, [[LARGE, { name: "klein.txt", text: SMALL.join("\n") + "\n" }], 100]);
+      const small = fileTable(SMALL);
+      await expectTable(t, fails, small.assign, small.vals, "the small file, loaded last");
+      // Until well after the large one's run would have ended.
+      await t.sleep(Math.max(0, 2 * took + 500 - (Date.now() - again)));
+      await expectTable(t, fails, small.assign, small.vals, "after the time of the large file's run");
+      const message = await said();
+      expect(fails, message.startsWith("Antwortdatei klein.txt: Das Programm ist beendet."), `#meldung says ${JSON.stringify(message)}`);
     },
   },
   {

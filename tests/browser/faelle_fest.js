@@ -113,7 +113,7 @@ async function expectNoProblems(t, fails) {
 }
 
 const TAPS = [
-  ...[[360, 740], [1280, 800]].map(([width, height]) => ({
+  ...[[360, 640], [1280, 800]].map(([width, height]) => ({
     name: `a tap on F5 vorwaerts / Aux 7 at ${width} x ${height} flags the row and moves no checkbox; a second tap at the same point takes it back${HELD}`,
     viewport: { width, height },
     run: (t, fails) => tapTwice(t, fails, `${width} x ${height}`),
@@ -140,8 +140,12 @@ const TAPS = [
 // the other's tick without a reload; Ctrl+Z in A takes back B's, the last
 // change, and B shows that too; after reloading both, A's tick is there.
 const F6 = 12;  // F6 vorwaerts, CV 177
-const TABS = {
-  name: `two tabs: each shows the other's tick at once, Ctrl+Z in one takes back the other's, and after reloading both every tick not taken back is there${HELD}`,
+// In chromium and firefox: the WebDriver driver opens the second tab
+// behind the first, where MiniBrowser draws no frame, so that the page
+// there never becomes ready. A row per engine, as a case names one.
+const TABS = ["chromium", "firefox"].map((engine) => ({
+  name: `two tabs: each shows the other's tick at once, Ctrl+Z in one takes back the other's, and after reloading both every tick not taken back is there, in ${engine}${HELD}`,
+  only: engine,
   run: async (t, fails) => {
     const b = await t.newPage({ page: "ohne" });
     try {
@@ -170,13 +174,16 @@ const TABS = {
       await b.close();
     }
   },
-};
+}));
 
 // ---- The dialogue kept with the tab ----------------------------------------------------------
 // Some answers typed, the page reloaded: the same lines again, said in one
 // line; away and Back: the same; then the rest typed, and the whole run is
 // the Linux program's on all the answers.
-const KEPT = 12;  // "v" to "3": in block 2, in the middle of F3's answer
+// The first block answered, the others declined; kept in the middle of
+// F1 vorwaerts's answer.
+const ANSWERS = [...WHOLE.slice(0, 10), "n", "a"];
+const KEPT = 6;
 async function echoedSettled(t, n) {
   let got = null;
   for (const end = Date.now() + 15000; Date.now() < end; await t.sleep(100)) {
@@ -192,10 +199,14 @@ const DIALOGUE = [
   {
     name: `the dialogue over a reload and Back: the typed lines given again where they stood, said in one line; the rest typed, the run is the Linux program's${HELD}`,
     run: async (t, fails) => {
-      await type(t, WHOLE.slice(0, KEPT));
+      await type(t, ANSWERS.slice(0, KEPT));
       await waitEchoed(t, KEPT);
       const before = await echoed(t);
       await t.evaluate(twoFrames);
+      await t.goto("about:blank");
+      await t.evaluate("history.back()");
+      const back = await echoedSettled(t, KEPT);
+      expect(fails, JSON.stringify(back) === JSON.stringify(before), `away and Back: the lines ${JSON.stringify(back)}`);
       await t.reload();
       await on(t).firstLine();
       const reloaded = await echoedSettled(t, KEPT);
@@ -203,13 +214,9 @@ const DIALOGUE = [
              `reloaded: the lines ${JSON.stringify(reloaded)}, typed ${JSON.stringify(before)}`);
       await expectShown(t, fails, message, "dialog-meldung", `Der Dialog ist wiederhergestellt: ${KEPT} Zeilen erneut eingegeben.`,
                         "reloaded: #dialog-meldung");
-      await t.goto("about:blank");
-      await t.evaluate("history.back()");
-      const back = await echoedSettled(t, KEPT);
-      expect(fails, JSON.stringify(back) === JSON.stringify(before), `Back: the lines ${JSON.stringify(back)}`);
     },
-    typed: WHOLE.slice(KEPT),
-    reference: () => reference(lines(WHOLE)),
+    typed: ANSWERS.slice(KEPT),
+    reference: () => reference(lines(ANSWERS)),
   },
   // "Neu beginnen" taken back by its button, then by Ctrl+Z with the input
   // line empty (not while it holds text); a line typed in the new dialogue
@@ -330,7 +337,8 @@ const STORE = [
 // Each fragment opened with the page, and then through hashchange on the
 // open page: the page becomes ready, says the link holds no table, and
 // the fragment is gone from the address, so that a reload starts clean.
-// From file:// and from http on this machine's loopback.
+// From file://, and from http on this machine's loopback (two of them:
+// the escapes are read alike whatever the address).
 const BAD_LINKS = ["#tabelle=%", "#tabelle=%zz", "#tabelle=%FF" + ".0".repeat(35), "#tabelle=%E0%A4%A"];
 const NO_TABLE = "Der Link enthält keine lesbare Tabelle (erwartet: 36 Werte von 0 bis 1023, durch Punkte getrennt); " +
   "die Tabelle bleibt, wie sie war.";
@@ -366,7 +374,7 @@ async function serve(file) {
   };
 }
 
-async function badLinks(t, fails, address, where) {
+async function badLinks(t, fails, address, where, fragments) {
   const ready = async (what) => {
     try {
       await t.waitFor("the table view with its values", () => document.body.classList.contains("bereit") &&
@@ -379,7 +387,7 @@ async function badLinks(t, fails, address, where) {
     }
     return true;
   };
-  for (const fragment of BAD_LINKS) {
+  for (const fragment of fragments) {
     const what = `${where} ${fragment.slice(0, 20)}`;
     await t.goto("about:blank");
     await t.goto(address + fragment);
@@ -403,10 +411,10 @@ async function badLinks(t, fails, address, where) {
 const LINKS = {
   name: `links whose fragment cannot be decoded, from file:// and http, opened and through hashchange: the page becomes ready, says so and drops the fragment${HELD}`,
   run: async (t, fails) => {
-    await badLinks(t, fails, t.address, "file://");
+    await badLinks(t, fails, t.address, "file://", BAD_LINKS);
     const server = await serve(fileURLToPath(t.address));
     try {
-      await badLinks(t, fails, server.url, "http");
+      await badLinks(t, fails, server.url, "http", [BAD_LINKS[0], BAD_LINKS[3]]);
       await t.evaluate(() => {
         localStorage.clear();
         sessionStorage.clear();
@@ -519,6 +527,6 @@ const NO_WASM_CASE = {
   },
 };
 
-const CASES = [...TAPS, TABS, ...DIALOGUE, ...STORE, LINKS, ...UNREADABLE, NO_WASM_CASE];
+const CASES = [...TAPS, ...TABS, ...DIALOGUE, ...STORE, LINKS, ...UNREADABLE, NO_WASM_CASE];
 
 module.exports = { CASES };

@@ -11,7 +11,7 @@ const { expect } = require("./pruefen");
 const sonden = require("./sonden");
 const {
   CVS, FACTORY, NONE, OUTPUTS, OUTPUT_NAMES, SLOTS, answers, box, charsOf, checked, clickTo,
-  expectNarrow, expectResult, expectShown, expectTable, factory, focused, listing, reference,
+  expectNarrow, expectResult, expectShown, expectTable, factory, focused, lineDifference, listing, reference,
   tableBrief, tableView, textOf, valueOf, values, waitSelector,
 } = require("./schritte");
 const { lines } = require("./eingaben");
@@ -41,6 +41,7 @@ function vals(assign) {
 const V100 = Object.assign([...FACTORY], { 6: "3", 7: "4" });
 const BR218 = Object.assign([...FACTORY], { 0: "v1", 10: "56" });
 const KOEF = Object.assign([...NONE], { 2: "2", 33: "h" });
+const LINKED = Object.assign([...FACTORY], { 6: "1", 35: "78" });
 const THREE = [["V 100", V100], ["BR 218", BR218], ["Köf II", KOEF]];
 
 // The program's words as the page says them to a screen reader.
@@ -208,7 +209,7 @@ function cutShown(list) {
 // ---- The decoder's values -----------------------------------------------------------------
 // A table and the forms its decoder's values come in: [name, a CV's line,
 // the lines before them].
-const DECODED = Object.assign([...FACTORY], { 6: "3" });
+const DECODED = Object.assign([...FACTORY], { 6: "3", 32: "v" });
 const DECODER_FORMS = [
   ["CV lines", (cv, v) => `CV ${cv} = ${v}`, []],
   ["CSV", (cv, v) => `${cv},${v}`, ["CV,value"]],
@@ -239,6 +240,17 @@ const FORMATS = {
   "dccex": ["dccex.txt", (cv, v) => `<W ${cv} ${v}>\n`, ""],
   "dccex-haupt": ["dccex-haupt.txt", (cv, v) => `<w 3 ${cv} ${v}>\n`, ""],
 };
+
+// What the page gives the clipboard, kept in the page as window.kopiert.
+function watchCopy() {
+  const clip = navigator.clipboard;
+  const write = clip.writeText.bind(clip);
+  window.kopiert = null;
+  clip.writeText = (text) => {
+    window.kopiert = text;
+    return write(text);
+  };
+}
 
 async function exportTable(t, fails) {
   await tableView(t);
@@ -272,10 +284,14 @@ async function expectExport(t, fails, format, listed, { nur = false } = {}) {
   expect(fails, saved.name === `V-100-${ending}`, `${what}: saved as ${saved.name}`);
   expect(fails, saved.data.equals(Buffer.from(want, "utf8")), `${what}: saved ${JSON.stringify(saved.data.toString("utf8").slice(0, 160))}, want ${JSON.stringify(want.slice(0, 160))}`);
   await expectMessage(t, fails, "export-meldung", `${left.length ? "fehler: " : ""}V-100-${ending} gespeichert.${said}`, `${what}, saved`);
+  await t.evaluate(watchCopy);
   await t.click("#export-kopieren");
   await expectMessage(t, fails, "export-meldung", `${left.length ? "fehler: " : ""}${n === 1 ? "1 Zeile" : `${n} Zeilen`} kopiert.${said}`, `${what}, copied`);
+  const given = await t.evaluate(() => window.kopiert);
+  expect(fails, given === want, `${what}: given to the clipboard ${JSON.stringify(String(given).slice(0, 160))}`);
+  // WebKit's driver reads the clipboard through a text field, which makes each CR LF an LF.
   const copied = await t.clipboard();
-  expect(fails, copied === want, `${what}: copied ${JSON.stringify(copied.slice(0, 160))}`);
+  expect(fails, copied === want || copied === want.replace(/\r\n/g, "\n"), `${what}: copied ${JSON.stringify(copied.slice(0, 160))}`);
   if (nur) {
     return;
   }
@@ -287,6 +303,46 @@ async function expectExport(t, fails, format, listed, { nur = false } = {}) {
   await t.click("#rueckgaengig");
   await t.click("#rueckgaengig");
   await expectTable(t, fails, EXPORTED, vals(EXPORTED), `${what}, read back and taken back`);
+}
+
+// ---- The fleet file ------------------------------------------------------------------------
+const FLEET = [Object.assign([...FACTORY], { 6: "1" }), Object.assign([...NONE], { 33: "h" })];
+
+// A value as JSON with its objects' keys in order, to compare.
+function canonical(v) {
+  return JSON.stringify(v, (k, x) => (x && typeof x === "object" && !Array.isArray(x)
+    ? Object.fromEntries(Object.keys(x).sort().map((n) => [n, x[n]])) : x));
+}
+
+// The locomotive's fields: name, address, note, the names given, the switch's word.
+function fieldsShown() {
+  const v = (css) => [...document.querySelectorAll(css)].map((e) => e.value).filter((x) => x).join(", ");
+  return [v("#lok-name"), v("#lok-adresse"), v("#lok-notiz"), v("input.ausgangsname"), v("input.tastenname"),
+    document.getElementById("nur-abweichende-wort").textContent].join(" | ");
+}
+
+// ---- The card ---------------------------------------------------------------------------------
+const CARD = Object.assign([...FACTORY], { 6: "1" });
+
+// The card as printed: its heading, its lines and each slot's line.
+function cardShown() {
+  const k = document.getElementById("lok-karte");
+  return [...k.querySelectorAll("h2, p, li")].map((e) => e.textContent).join("\n");
+}
+
+// Each slot's line on the card: its name, the key's name, the outputs it
+// switches by their names.
+function cardSlots(assign, { outputs, keys }) {
+  return SLOTS.map((s, i) => {
+    const key = i < 32 && keys[i >> 1] ? ` (${keys[i >> 1]})` : "";
+    const on = [...assign[i]].sort((x, y) => OUTPUTS.indexOf(x) - OUTPUTS.indexOf(y))
+      .map((z) => OUTPUT_NAMES[OUTPUTS.indexOf(z)] + (outputs[z] ? ` (${outputs[z]})` : ""));
+    return `${s}${key}: ${on.length ? on.join(", ") : "nichts"}`;
+  });
+}
+
+function today() {
+  return new Date().toLocaleDateString("de-DE", { day: "numeric", month: "long", year: "numeric" });
 }
 
 // ---- The cases ----------------------------------------------------------------------------
@@ -437,7 +493,7 @@ const CASES = [
       }
       // The table set to the decoder's values, where it names them; taken back.
       await t.click("#decoder-als-tabelle");
-      const set = Object.assign([...DECODED], { 2: "", 6: "" });
+      const set = Object.assign([...DECODED], { 2: "", 6: "" });  // CV 147 and F3's CV at 0, CV 129 kept
       await expectBrief(t, fails, set, "Decoderwerte als Tabelle");
       await expectShown(t, fails, decoderShown, null, "34 CVs aus den Werten des Decoders, die übrigen unverändert. Rückgängig: Strg+Z\n" +
                         "nur zu schreibende\nmarked 234 129\ninvalid true", "Decoderwerte als Tabelle");
@@ -445,7 +501,7 @@ const CASES = [
       await expectBrief(t, fails, DECODED, "Decoderwerte als Tabelle taken back");
       await t.click("#decoder-vergessen");
       await expectShown(t, fails, decoderShown, null, "Die Werte des Decoders sind vergessen; die Tabelle vergleicht wieder mit der " +
-                        `Werkseinstellung.\nnur abweichende\nmarked ${CVS[6]}\ninvalid true`, "forgotten");
+                        `Werkseinstellung.\nnur abweichende\nmarked ${CVS.filter((cv) => table.get(cv) !== factory().get(cv)).join(" ")}\ninvalid true`, "forgotten");
       await expectResult(t, fails, reference(lines(answers(DECODED, "w"))).out, "forgotten");
       expect(fails, await t.evaluate(() => ["decoder-vergessen", "decoder-als-tabelle"].every((id) => document.getElementById(id).disabled)),
              "forgotten: their buttons still offered");
@@ -474,6 +530,156 @@ const CASES = [
       }
       await t.click("#nur-abweichende");
       await expectExport(t, fails, "lokprogrammer", new Map(listing(reference(lines(answers(EXPORTED, "w"))).out)), { nur: true });
+    },
+  },
+  {
+    name: "locomotives: the fleet saved as tastwerk-loks.json with everything of each, loaded back as new entries and taken back by Ctrl+Z; a file that is not one, of a later version or with one bad entry changes nothing and says why",
+    only: "chromium",
+    run: async (t, fails) => {
+      await tableView(t);
+      await enter(t, "#lok-name", "V 100");
+      await enter(t, "#lok-adresse", "3");
+      await enter(t, "#lok-notiz", "Rauchgenerator aus");
+      await t.click("#namen-bereich summary");
+      await giveNames(t, { outputs: { 1: "Führerstand" }, keys: { 3: "Pfeife" } });
+      await clickTo(t, FACTORY, FLEET[0]);
+      await t.fill("#decoder-werte", "CV 141 = 1\nCV 147 = 0\n");
+      await t.click("#decoder-uebernehmen");
+      await t.click("#nur-abweichende");
+      await t.click("#lok-neu");
+      await enter(t, "#lok-name", "Köf II");
+      await clickTo(t, FACTORY, FLEET[1]);
+      const saved = await t.download("#loks-speichern");
+      expect(fails, saved.name === "tastwerk-loks.json", `saved as ${saved.name}`);
+      await expectMessage(t, fails, "flotte-meldung", "tastwerk-loks.json gespeichert: 2 Loks.", "saved");
+      let file = null;
+      try {
+        file = JSON.parse(saved.data.toString("utf8"));
+      } catch (e) {
+        fails.push(`the saved file is no JSON: ${e.message}`);
+        return;
+      }
+      const want = { format: "tastwerk-loks", version: 1, loks: [
+        { name: "V 100", adresse: 3, notiz: "Rauchgenerator aus", nur_abweichende: true, werte: valuesOf(FLEET[0]),
+          ausgangsnamen: { 1: "Führerstand" }, tastennamen: { 3: "Pfeife" }, decoder: { 141: 1, 147: 0 } },
+        { name: "Köf II", adresse: null, notiz: "", nur_abweichende: false, werte: valuesOf(FLEET[1]),
+          ausgangsnamen: {}, tastennamen: {}, decoder: null }] };
+      expect(fails, canonical(file) === canonical(want), `the saved file holds ${canonical(file).slice(0, 400)}`);
+      // Loaded back: two new entries after the one shown, the same in all.
+      const text = saved.data.toString("utf8");
+      await t.evaluate(fileTo, ["#loks-laden", text, "tastwerk-loks.json"]);
+      await expectMessage(t, fails, "flotte-meldung", "tastwerk-loks.json: 2 Loks hinzugefügt. Rückgängig: Strg+Z", "loaded");
+      await expectChoice(t, fails, "V 100 (1) | Köf II (1) | *V 100 (2) | Köf II (2)", "loaded");
+      await expectShown(t, fails, fieldsShown, null, "V 100 | 3 | Rauchgenerator aus | Führerstand | Pfeife | nur zu schreibende", "loaded");
+      await expectBrief(t, fails, FLEET[0], "loaded");
+      const again = JSON.parse((await t.download("#loks-speichern")).data.toString("utf8"));
+      expect(fails, canonical(again.loks) === canonical([...want.loks, ...want.loks]), `saved again: ${canonical(again.loks).slice(0, 400)}`);
+      await t.focus("#loks-speichern");
+      await t.press("Control+z");
+      await expectChoice(t, fails, "V 100 | *Köf II", "loaded and taken back");
+      // Files that change nothing, each said with its reason.
+      const bad = (change) => JSON.stringify(Object.assign(JSON.parse(text), change(JSON.parse(text))));
+      for (const [name, body, reason] of [
+        ["kaputt.json", "{ \"format\": \"tastwerk-loks\", ", "Die Datei ist keine Lok-Datei von Tastwerk (\"Alle Loks speichern\")."],
+        ["roster.json", JSON.stringify({ roster: [{ id: "V 100", cv: { 141: 1 } }] }), "Die Datei ist keine Lok-Datei von Tastwerk (\"Alle Loks speichern\")."],
+        ["neuer.json", bad(() => ({ version: 2 })), "Die Lok-Datei hat die Version 2 einer neueren Seite; diese Seite liest Version 1."],
+        ["werte.json", bad((f) => ({ loks: [f.loks[0], { ...f.loks[1], werte: f.loks[1].werte.slice(1) }] })),
+          "Eintrag 2 (\"Köf II\") der Lok-Datei: die Werte sind keine 36 Werte von 0 bis 1023. Nichts wurde übernommen."],
+        ["adresse.json", bad((f) => ({ loks: [{ ...f.loks[0], adresse: 10240 }, f.loks[1]] })),
+          "Eintrag 1 (\"V 100\") der Lok-Datei: die Adresse 10240 liegt nicht zwischen 1 und 10239. Nichts wurde übernommen."],
+        ["namen.json", bad((f) => ({ loks: [f.loks[0], { ...f.loks[1], ausgangsnamen: { 9: "Rauch" } }] })),
+          "Eintrag 2 (\"Köf II\") der Lok-Datei: die Namen der Ausgänge nicht lesbar. Nichts wurde übernommen."],
+      ]) {
+        await t.evaluate(fileTo, ["#loks-laden", body, name]);
+        await expectMessage(t, fails, "flotte-meldung", `fehler: ${name}: ${reason}`, name);
+        await expectChoice(t, fails, "V 100 | *Köf II", name);
+      }
+    },
+  },
+  {
+    name: "locomotives: a link with the locomotive's name and names, opened in another tab as a new entry \"(aus einem Link)\" beside the one of that name, taken back; a 1.4 link opens as a new entry too",
+    run: async (t, fails) => {
+      await tableView(t);
+      await enter(t, "#lok-name", "V 100");
+      await t.click("#namen-bereich summary");
+      await giveNames(t, { outputs: { 1: "Führerstand" }, keys: { 3: "Pfeife" } });
+      await clickTo(t, FACTORY, LINKED);
+      await t.click("#link-kopieren");
+      const link = await t.clipboard();
+      const want = `${t.address}#tabelle=${valuesOf(LINKED).join(".")}&lok=V%20100&a1=F%C3%BChrerstand&t3=Pfeife`;
+      expect(fails, link === want, `the link is ${link}, want ${want}`);
+      await t.click("#werkseinstellung");  // V 100 as it is kept, before the link is opened
+      const other = await t.newPage();
+      try {
+        await other.goto(link);
+        await expectChoice(other, fails, "V 100 | *V 100 (aus einem Link)", "opened");
+        await expectTable(other, fails, LINKED, vals(LINKED), "opened");
+        await expectShown(other, fails, fieldsShown, null, "V 100 (aus einem Link) |  |  | Führerstand | Pfeife | nur abweichende", "opened");
+        await pick(other, fails, "V 100");
+        await expectTable(other, fails, FACTORY, vals(FACTORY), "opened, V 100 beside it");
+        await pick(other, fails, "V 100 (aus einem Link)");
+        await other.click("#rueckgaengig");
+        await expectChoice(other, fails, "*V 100", "taken back");
+        await expectTable(other, fails, FACTORY, vals(FACTORY), "taken back");
+        await other.goto(`${t.address}#tabelle=${valuesOf(KOEF).join(".")}`);
+        await expectChoice(other, fails, "V 100 | *Lok (aus einem Link)", "a 1.4 link");
+        await expectTable(other, fails, KOEF, vals(KOEF), "a 1.4 link");
+      } finally {
+        await other.close();
+      }
+    },
+  },
+  {
+    name: "locomotives: the card printed from the table view: name, address, note and today's date, each key with its outputs by their names, the line on the other CVs (the factory setting, or with the decoder's values as the decoder has them); before the result, the grid not printed",
+    only: "chromium",
+    needs: ["printMedia"],
+    run: async (t, fails) => {
+      await tableView(t);
+      await enter(t, "#lok-name", "V 100");
+      await enter(t, "#lok-adresse", "3");
+      await enter(t, "#lok-notiz", "Rauchgenerator aus");
+      await t.click("#namen-bereich summary");
+      const names = { outputs: { v: "Spitzenlicht", 1: "Führerstandslicht" }, keys: { 3: "Pfeife" } };
+      await giveNames(t, names);
+      await clickTo(t, FACTORY, CARD);
+      await expectTable(t, fails, CARD, vals(CARD), "to print");
+      const printed = async (what, head, rest) => {
+        const before = today();
+        await t.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+        await t.emulatePrint(true);
+        const card = await t.evaluate(cardShown);
+        const problems = await t.evaluate(sonden.printProblems, { whole: ["#lok-karte", "#ergebnis"], ifShown: [] });
+        const grid = await t.evaluate(() => ["#tabellenbox", "#tabelle", "#lok-felder", "#namen-bereich"]
+          .filter((s) => document.querySelector(s).getClientRects().length > 0));
+        await t.emulatePrint(false);
+        const want = (date) => [...head(date), ...cardSlots(CARD, names), rest].join("\n");
+        expect(fails, card === want(before) || card === want(today()), `${what}: the card ${lineDifference(card, want(before))}`);
+        expect(fails, problems.length === 0, `${what}: printed ${problems.slice(0, 6).join("; ")}`);
+        expect(fails, grid.length === 0, `${what}: printed too: ${grid.join(", ")}`);
+      };
+      await printed("without the decoder's values", (date) => ["V 100", `DCC-Adresse 3 · Stand ${date}`, "Rauchgenerator aus"],
+                    "Alle anderen CVs bleiben auf Werkseinstellung.");
+      await enter(t, "#lok-adresse", "");
+      await enter(t, "#lok-notiz", "");
+      await t.fill("#decoder-werte", "CV 141 = 1\n");
+      await t.click("#decoder-uebernehmen");
+      await printed("with the decoder's values, without address and note", (date) => ["V 100", `ohne DCC-Adresse · Stand ${date}`],
+                    "Alle anderen CVs bleiben, wie sie im Decoder sind.");
+    },
+  },
+  {
+    name: "locomotives: the saved answers and transcript named for the locomotive shown, what a file name cannot hold replaced",
+    only: "chromium",
+    run: async (t, fails) => {
+      for (const [name, part] of [["V 100", "V-100"], ["Köf II: \"Emma\" / 2*", "Köf-II-Emma-2"], ["Ko\u0308f", "Köf"], ["..<>..", "Lok"]]) {
+        await tableView(t);
+        await enter(t, "#lok-name", name);
+        const answers = await t.download("#antworten-speichern");
+        await t.click("#ansicht-dialog");
+        const transcript = await t.download("#speichern");
+        const got = [answers.name, transcript.name].join(", ");
+        expect(fails, got === `tastwerk-${part}-antworten.txt, tastwerk-${part}-ergebnis.txt`, `${JSON.stringify(name)}: saved as ${got}`);
+      }
     },
   },
 ];

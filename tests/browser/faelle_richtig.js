@@ -305,9 +305,14 @@ const CASES = [
             fails.push(`${what}: the key is not shown`);
             break;
           }
+          // The key's label follows the prompt within a frame or so.
           if (how === "werk") {
-            const label = await t.evaluate((s) => document.querySelector(s).textContent, key("werk"));
-            expect(fails, label.startsWith(send[0] + " ") && label.includes("wie Werk"), `${what}: the key says ${JSON.stringify(label)}`);
+            try {
+              await t.waitFor(`the key to say ${send[0]}`, ([s, w]) => document.querySelector(s).textContent === w,
+                              [key("werk"), `${send[0]} wie Werk`], 5);
+            } catch (e) {
+              fails.push(`${what}: the key says ${JSON.stringify(await t.evaluate(textIn, key("werk")))}`);
+            }
           }
           await t.click(key(how));
         }

@@ -231,16 +231,20 @@ class Tab {
     const fits = await this.driver.sizeWindow(this, wanted);
     await this.command("POST", "/url", { url: fits ? copy.href : this.driver.frame(copy.file, wanted) });
     if (!fits) {
-      // The frame takes the focus, and with it keys, from a click alone:
-      // one near its top left corner, beside the page's content.
-      const origin = { [ELEMENT]: await this.element("iframe") };
-      await this.command("POST", "/actions", { actions: [{ type: "pointer", id: "maus", parameters: { pointerType: "mouse" }, actions: [
-        { type: "pointerMove", origin, x: 2 - Math.floor(wanted.width / 2), y: 2 - Math.floor(wanted.height / 2) },
-        { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }] });
+      await this.frameFocus(wanted);
     }
     this.framed = !fits;
     this.visited = true;
     this.driver.at = null;
+  }
+
+  // The frame takes the focus, and with it keys and the next click, from a
+  // click alone: one near its top left corner, beside the page's content.
+  async frameFocus(size) {
+    const origin = { [ELEMENT]: await this.element("iframe") };
+    await this.command("POST", "/actions", { actions: [{ type: "pointer", id: "maus", parameters: { pointerType: "mouse" }, actions: [
+      { type: "pointerMove", origin, x: 2 - Math.floor(size.width / 2), y: 2 - Math.floor(size.height / 2) },
+      { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }] });
   }
 
   async takeProbe() {
