@@ -13,6 +13,9 @@
 //                        keyRepeat   a key held down sends repeats (page.down twice)
 //                        mobile      open({ mobile: true }) as a phone's browser: the
 //                                    page's viewport meta applies, taps are touches
+//                        fontSize    open({ fontSize: 32 }): the browser's font size
+//                                    in px, 32 for 200 %
+//                        forcedColors  t.emulateForcedColors(on): Windows' high contrast
 //   open(options)      a page for one case, opened: options.page ("ohne" or
 //                      "mit", the build without or with the pauses), viewport
 //                      ({ width, height }, else 1280 x 720), init (functions,

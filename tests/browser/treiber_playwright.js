@@ -162,6 +162,11 @@ class Tab {
     return this.page.emulateMedia({ media: on ? "print" : null });
   }
 
+  // Forced colours (Windows' high contrast), on or off.
+  emulateForcedColors(on) {
+    return this.page.emulateMedia({ forcedColors: on ? "active" : "none" });
+  }
+
   newPage(options) {
     return this.driver.tab(options, this.record);
   }
@@ -220,7 +225,7 @@ async function playwrightDriver({ engine, browserPath, pages, downloads }) {
 
   const driver = {
     engine, version: browser.version(), downloads,
-    can: new Set(["printMedia", "keyRepeat", ...(engine === "chromium" ? ["mobile"] : [])]),
+    can: new Set(["printMedia", "keyRepeat", "forcedColors", ...(engine === "chromium" ? ["mobile", "fontSize"] : [])]),
 
     open(options = {}) {
       return driver.tab(options, { tabs: [], errors: [], refused: [] });
@@ -238,6 +243,13 @@ async function playwrightDriver({ engine, browserPath, pages, downloads }) {
         record.contexts = [...(record.contexts || []), ctx];
       }
       const page = await ctx.newPage();
+      // options.fontSize: the browser's font size in px (16 is 100 %), as a
+      // user sets it in the browser's settings (chromium).
+      if (options.fontSize) {
+        const cdp = await ctx.newCDPSession(page);
+        await cdp.send("Page.enable");
+        await cdp.send("Page.setFontSizes", { fontSizes: { standard: options.fontSize, fixed: Math.round(options.fontSize * 13 / 16) } });
+      }
       const tab = new Tab(driver, page, record);
       if (options.viewport) {
         await page.setViewportSize(options.viewport);
