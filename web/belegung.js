@@ -269,7 +269,7 @@ const Belegung = (function () {
         }
         if (nennt_cv.test(z) || nennt_dccex.test(z)) {
           return { fehler: wo + "sie nennt eine CV, aber keinen lesbaren Wert. " +
-                   "Erwartet: \"In CV 141 den Wert 5\" oder \"CV 141 = 5\"." };
+                   "Erwartet: \"" + wertzeile(tafeln, 141, 5) + "\" oder \"CV 141 = 5\"." };
         }
         continue;
       }
@@ -300,7 +300,7 @@ const Belegung = (function () {
       }
     }
     if (eigene.size === 0) {
-      return { fehler: "Keine Zeile der Form \"In CV 141 den Wert 5\" oder \"CV 141 = 5\" für eine der CVs " +
+      return { fehler: "Keine Zeile der Form \"" + wertzeile(tafeln, 141, 5) + "\" oder \"CV 141 = 5\" für eine der CVs " +
                tafeln.plaetze.map((p) => p.cv).reduce((a, b) => Math.min(a, b)) + " bis " +
                tafeln.plaetze.map((p) => p.cv).reduce((a, b) => Math.max(a, b)) + " gefunden" +
                (uebergangen.size ? " (" + uebergangen_wort(uebergangen.size) + ")" : "") + "." };
