@@ -306,7 +306,8 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   // to a focused element does not know of the header.
   function in_sicht(box) {
     const r = box.getBoundingClientRect();
-    const kopf = document.querySelector("#tabelle thead").getBoundingClientRect();
+    // The header's cells stick, not the row group that holds them.
+    const kopf = document.querySelector("#tabelle thead th").getBoundingClientRect();
     const oben = Math.max(0, kopf.bottom) + 4;
     const unten = window.innerHeight - 4;
     if (r.top < oben) {
@@ -330,7 +331,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
 
   // The rows a window shows below the header: what Page Down moves by.
   function zeilen_je_seite() {
-    const kopf = document.querySelector("#tabelle thead").getBoundingClientRect().height;
+    const kopf = document.querySelector("#tabelle thead th").getBoundingClientRect().height;
     const zeile = zeilen[0].tr.getBoundingClientRect().height || 1;
     return Math.max(1, Math.floor((window.innerHeight - kopf) / zeile) - 1);
   }
@@ -556,10 +557,12 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
     if (!tafeln) {
       return;
     }
-    if (dateilauf) {
+    // A file still read before this one is given up; one still looked at
+    // (is it a transcript?) sees that it was replaced, and stops.
+    if (dateilauf && dateilauf.aufgeben) {
       dateilauf.aufgeben();
-      dateilauf = null;
     }
+    dateilauf = null;
     const hinweise = $("tabelle-hinweise");
     hinweise.replaceChildren();
     const mein = {};
