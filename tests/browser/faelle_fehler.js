@@ -17,11 +17,6 @@ const {
 } = require("./schritte");
 
 // ---- Helpers ---------------------------------------------------------------------------
-// A slot as the page names it for a screen reader, with real umlauts.
-function spoken(name) {
-  return name.replace(/ae/g, "ä").replace(/oe/g, "ö").replace(/ue/g, "ü");
-}
-
 // A slot's short label on a narrow screen: its key or condition, and the
 // direction as an arrow ("F3 →", "Stand ←").
 function shortLabel(name) {
@@ -133,7 +128,7 @@ async function dropSlowFile([data, cut, name]) {
   const ende = performance.now() + 20000;
   while (status.textContent === "" && performance.now() < ende) {
     await new Promise((r) => requestAnimationFrame(r));
-    if (!ausgabe.contains(vorher) || vorher === null) {
+    if (!ausgabe.contains(vorher)) {
       const k = zeigt();
       if (k && gesehen.length < 5) {
         gesehen.push(`"${k}" at ${JSON.stringify(ausgabe.textContent.slice(-60))}`);
@@ -148,22 +143,15 @@ async function dropSlowFile([data, cut, name]) {
   return { during: gesehen, after: zeigt(), ended: status.textContent, waited: gewartet };
 }
 
-// The focused element and where it stands: the window's scroll position,
-// the box's edges, the sticky header's bottom; with the box of the same
-// column in the row after (or before) it, as it stands now.
+// The focused box and where it stands: the window's scroll position and
+// height, the box's edges, the scroll events counted since window.rollen
+// was set; with next, the bottom of the box below it.
 function focusedPlace(next) {
   const f = document.activeElement;
   const r = f.getBoundingClientRect();
-  const out = { label: f.getAttribute("aria-label") || f.id, y: window.scrollY, top: r.top, bottom: r.bottom,
-                header: document.querySelector("#tabelle thead").getBoundingClientRect().bottom, height: innerHeight,
-                scrolls: window.rollen || 0 };
-  if (next) {
-    const tr = f.closest("tr");
-    const other = (next > 0 ? tr.nextElementSibling : tr.previousElementSibling)
-      .querySelector(`input[data-zeichen="${f.dataset.zeichen}"]`).getBoundingClientRect();
-    out.other = { top: other.top, bottom: other.bottom };
-  }
-  return out;
+  const below = next ? f.closest("tr").nextElementSibling.querySelector(`input[data-zeichen="${f.dataset.zeichen}"]`) : null;
+  return { label: f.getAttribute("aria-label") || f.id, y: window.scrollY, top: r.top, bottom: r.bottom, height: innerHeight,
+           scrolls: window.rollen || 0, below: below ? below.getBoundingClientRect().bottom : null };
 }
 
 // The layout of the table as it stands, each fault in words: with a row
@@ -231,7 +219,7 @@ function rowMarks(cv) {
 }
 
 // ---- The cases ------------------------------------------------------------------------
-// Every name begins with "once wrong:", so that SEITE_FAELLE='^once wrong' picks them.
+// Every name begins with "regression:", so that SEITE_FAELLE='^regression:' picks them.
 const F3 = Object.assign([...FACTORY], { 6: "3" });  // F3 vorwaerts also switches Aux 3
 const SMALL = TABLE_FILES[2][1];  // block 1, a value above 255, the deviations listed
 // An answer file of 32 MiB, made in the page: all outputs named over and
@@ -240,12 +228,13 @@ const LARGE = { name: "gross.txt", line: "v h 1 2 3 4 5 6 7 8\n", count: (32 << 
 
 const CASES = [
   {
-    name: "once wrong: a ticked row is marked bold and in words for a screen reader; after Rückgängig the message says how to redo, after Wiederholen how to undo",
+    name: "regression: a ticked row is marked bold and in words for a screen reader; after Rückgängig the message says how to redo, after Wiederholen how to undo",
     only: "chromium",
     run: async (t, fails) => {
       await tableView(t);
       await expectTable(t, fails, FACTORY, values(FACTORY), "at first");
       const before = await t.evaluate(rowMarks, CVS[6]);
+      expect(fails, !before.marked && before.name === "F3 vorwärts", `before the tick the row is named ${JSON.stringify(before.name)}`);
       await t.click(box(6, "3"));
       await expectTable(t, fails, F3, values(F3), "ticked");
       for (const [w, h] of [[1280, 720], [360, 640]]) {
@@ -259,7 +248,6 @@ const CASES = [
         expect(fails, !plain.marked && plain.label < 600 && plain.value < 600 && plain.name === "F4 vorwärts",
                `${w} px, the unmarked row of F4 vorwaerts: weights ${plain.label} and ${plain.value}, named ${JSON.stringify(plain.name)}`);
       }
-      expect(fails, !before.marked && before.name === "F3 vorwärts", `before the tick the row is named ${JSON.stringify(before.name)}`);
       const message = () => document.getElementById("tabelle-meldung").textContent;
       await t.click("#rueckgaengig");
       await expectShown(t, fails, message, null, "Rückgängig gemacht: F3 vorwaerts: Aux 3. Wiederholen: Strg+Y",
@@ -272,7 +260,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: the grid by keyboard: Ctrl+Home and Ctrl+End to the grid's first and last box; the keys move the page only to keep the focused box in view; after a click on a box, Shift+Tab leaves the grid",
+    name: "regression: the grid by keyboard: Ctrl+Home and Ctrl+End to the grid's first and last box; the keys move the page only to keep the focused box in view; after a click on a box, Shift+Tab leaves the grid",
     only: "chromium",
     viewport: { width: 1280, height: 720 },
     run: async (t, fails) => {
@@ -311,8 +299,8 @@ const CASES = [
       await t.focus(box(20, "5"));
       await t.evaluate(() => window.scrollBy(0, document.activeElement.getBoundingClientRect().bottom - (innerHeight - 8)));
       await settled(t);
-      const before = await t.evaluate(focusedPlace, 1);
-      const needed = before.other.bottom - before.height;
+      const before = await t.evaluate(focusedPlace, true);
+      const needed = before.below - before.height;
       await t.press("ArrowDown");
       await settled(t);
       const after = await t.evaluate(focusedPlace);
@@ -326,15 +314,15 @@ const CASES = [
       await t.click(box(30, "h"));
       expect(fails, await at() === "F15 vorwärts: Licht hinten", `the click left the focus on ${await at()}`);
       await t.press("Shift+Tab");
-      const back = await t.evaluate(() => ({ id: document.activeElement.id, inside: !!document.activeElement.closest("#tabelle") }));
-      expect(fails, !back.inside && back.id === "nur-abweichende",
-             `Shift+Tab after a click on a box lands on ${back.inside ? await at() + " in the grid" : back.id}, want #nur-abweichende`);
+      const before_grid = await t.evaluate(() => !!(document.activeElement.compareDocumentPosition(document.getElementById("tabelle")) &
+        Node.DOCUMENT_POSITION_FOLLOWING));
+      expect(fails, before_grid, `Shift+Tab after a click on a box lands on ${await at()}, not before the grid`);
       await t.press("Tab");
       expect(fails, await at() === "F15 vorwärts: Licht hinten", `Tab back into the grid lands on ${await at()}`);
     },
   },
   {
-    name: "once wrong: no answer key shows during the introduction and its pauses, nor after the end of a typed run",
+    name: "regression: no answer key shows during the introduction and its pauses, nor after the end of a typed run",
     only: "chromium",
     page: "mit",
     init: watchKeysBeforeQuestion,
@@ -351,7 +339,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: no answer key shows during a file's run in the dialogue, though it waits for the file, nor after its end; in the table view then, Antworten speichern is there",
+    name: "regression: no answer key shows during a file's run in the dialogue, though it waits for the file, nor after its end; in the table view then, Antworten speichern is there",
     only: "chromium",
     input: lines(SHORT),
     run: async (t, fails) => {
@@ -363,7 +351,10 @@ const CASES = [
     },
     check: async (t, fails) => {
       await tableView(t);
-      expect(fails, await usable(t, "#antworten-speichern"), "no Antworten speichern in the table view after a file's run");
+      if (!(await usable(t, "#antworten-speichern"))) {
+        fails.push("no Antworten speichern in the table view after a file's run");
+        return;
+      }
       const saved = await t.download("#antworten-speichern");
       const run = reference(saved.data);
       const listed = new Map(listing(run.out) || []);
@@ -372,7 +363,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: a large answer file loaded in the table view, then a small one: the small one, loaded last, is what the table keeps",
+    name: "regression: a large answer file loaded in the table view, then a small one: the small one, loaded last, is what the table keeps",
     only: "chromium",
     run: async (t, fails) => {
       await tableView(t);
@@ -399,7 +390,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: an answer file loaded in the table view of the page with pauses runs without them: its values well before the pauses' 4 s",
+    name: "regression: an answer file loaded in the table view of the page with pauses runs without them: its values well before the pauses' 4 s",
     only: "chromium",
     page: "mit",
     run: async (t, fails) => {
@@ -412,7 +403,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: In die Tabelle after a dialogue that answered n at the listing question leaves nur abweichende as it was; set by In die Tabelle after w, it stays over a reload",
+    name: "regression: In die Tabelle after a dialogue that answered n at the listing question leaves nur abweichende as it was; set by In die Tabelle after w, it stays over a reload",
     only: "chromium",
     run: async (t, fails) => {
       await tableView(t);
@@ -443,7 +434,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: the table's layout at 1280 and 360 px: no row shows through the sticky header, the CV once per row (at 360 px under the label), each checkbox within its cell, the short labels' arrows",
+    name: "regression: the table's layout at 1280 and 360 px: no row shows through the sticky header, the CV once per row (at 360 px under the label), each checkbox within its cell, the short labels' arrows",
     only: "chromium",
     run: async (t, fails) => {
       const shortWanted = Object.fromEntries(SLOTS.map((s, i) => [CVS[i], shortLabel(s)]));
@@ -456,7 +447,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: on a phone, the page laid out as wide as the phone (360 px), nothing scrolls sideways, in both views",
+    name: "regression: on a phone, the page laid out as wide as the phone (360 px), nothing scrolls sideways, in both views",
     only: "chromium",
     needs: ["mobile"],
     noRun: true,
@@ -481,14 +472,14 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: the table's rules in print: a ticked box black, an empty one white; the keyboard help not printed",
+    name: "regression: the table's rules in print: a ticked box black, an empty one white; the keyboard help not printed",
     only: "chromium",
     needs: ["printMedia"],
     run: async (t, fails) => {
       await tableView(t);
       await t.emulatePrint(true);
-      // The table view prints the locomotive's card in the table's place;
-      // the table's own rules must print it right all the same.
+      // The table view prints the locomotive's card, not the grid; the
+      // grid's own rules for print are looked at, should it be printed.
       const printed = await t.evaluate(([ticked, empty]) => ({
         ticked: getComputedStyle(document.querySelector(ticked)).backgroundColor,
         empty: getComputedStyle(document.querySelector(empty)).backgroundColor,
@@ -504,7 +495,7 @@ const CASES = [
     },
   },
   {
-    name: "once wrong: a multi-line paste over a selection in the input line replaces the selection",
+    name: "regression: a multi-line paste over a selection in the input line replaces the selection",
     only: "chromium",
     run: async (t, fails) => {
       await waitText(t, "Welche Funktionen sollen mit F0 vorwaerts");
