@@ -399,7 +399,8 @@ const BIG = entries(12 << 20);
 // each opens as on a first visit. What the case finds goes to fails as it
 // goes, so that a case that breaks off keeps it.
 async function runCase(driver, c, fails) {
-  const t = await driver.open({ page: c.page || "ohne", viewport: c.viewport, init: [watchIntroduction, ...(c.init ? [c.init] : [])] });
+  const t = await driver.open({ page: c.page || "ohne", viewport: c.viewport, mobile: c.mobile, fontSize: c.fontSize,
+                                init: [watchIntroduction, ...(c.init ? [c.init] : [])] });
   try {
     if (!c.noRun) {
       await on(t).firstLine();
