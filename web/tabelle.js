@@ -42,6 +42,7 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   let fokus = { zeile: 0, spalte: 0 };  // the grid's one tab stop
   let speicher_gesagt = false;    // the store's refusal has been said
   let ansage_zeile = -1;          // the row a tick changed, to be told when its value comes
+  let speicher_ansage = false;    // the store's refusal to be told with it
 
   // ---- Messages ----------------------------------------------------------------------------
   // Each in view of what it answers: the table's own line above the table
@@ -260,8 +261,14 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
       modell.ausgang(s.zeile, s.spalte, e.target.checked,
                      tafeln.plaetze[s.zeile].name + ": " + tafeln.ausgaenge[s.spalte].name);
       zeigen();
+      // A store that refuses the tick is said above the table, and to a
+      // screen reader with the tick, but the page is not scrolled to it:
+      // nothing may move under the finger that ticks.
       if (!modell.gespeichert() && !speicher_gesagt) {
-        melden("", true);
+        speicher_gesagt = true;
+        meldung.className = "fehler";
+        meldung.textContent = speicher_satz;
+        speicher_ansage = true;
       }
     }
   });
@@ -483,7 +490,9 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
   // fits no CV. The flag and the words below the table are no live regions.
   function ansagen(p, wert) {
     $("tabelle-ansage").textContent = grund.umlaute(p.name) + ": " + wert +
-      (wert > tafeln.cv_hoechstens ? ", passt in keine CV (höchstens " + tafeln.cv_hoechstens + ")." : ".");
+      (wert > tafeln.cv_hoechstens ? ", passt in keine CV (höchstens " + tafeln.cv_hoechstens + ")." : ".") +
+      (speicher_ansage ? " " + speicher_satz : "");
+    speicher_ansage = false;
   }
 
   function zu_gross_zeigen(werte) {

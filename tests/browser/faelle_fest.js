@@ -10,14 +10,14 @@ const eingaben = require("./eingaben");
 const { lines, WHOLE } = eingaben;
 const { expect } = require("./pruefen");
 const sonden = require("./sonden");
-const { shown, tableShown, watchIntroduction, keysShown } = sonden;
+const { shown, watchIntroduction, keysShown } = sonden;
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { fileURLToPath } = require("url");
 const {
   CVS, FACTORY, NO_WASM, OUTPUTS, box, echoed, expectShown, expectTable, factory, on, reference,
-  tableView, tableWanted, type, values, waitEchoed,
+  tableView, type, values, waitEchoed,
 } = require("./schritte");
 
 const HELD = " (held fast)";
@@ -80,14 +80,9 @@ async function tapTwice(t, fails, what) {
   const [x, y] = await t.evaluate(centreOfBox, [cv, "7"]);
   const before = await t.evaluate(boxRects);
   await t.clickAt(x, y);
-  try {
-    await t.waitFor("the row at 256, flagged and listed", (c) => {
-      const tr = document.querySelector(`#tabelle tr[data-cv="${c}"]`);
-      return tr.querySelector(".wert").textContent === "256" && !!tr.querySelector(".zu-gross") &&
-        !!document.querySelector(`#tabelle-zu-gross li[data-cv="${c}"]`);
-    }, cv, 10);
-  } catch (e) {
-    fails.push(`${what}: after the first tap the row reads ${JSON.stringify(await t.evaluate(rowState, cv))}`);
+  const known = fails.length;
+  await expectShown(t, fails, rowState, cv, "256 flagged listed", `${what}: the first tap, CV ${cv}`);
+  if (fails.length > known) {
     return;
   }
   const ticked = Object.assign([...FACTORY], { [F5]: "7" });
@@ -112,6 +107,9 @@ async function expectNoProblems(t, fails) {
   expect(fails, p.refused.length === 0, `refused by the page's policy: ${p.refused.slice(0, 5).join("; ")}`);
 }
 
+// Narrow at 360 x 640: WebKit's driver shows a viewport narrower than its
+// window in a frame, and a frame taller than the window (720 px) it cannot
+// click into. The phone's row is 360 x 740.
 const TAPS = [
   ...[[360, 640], [1280, 800]].map(([width, height]) => ({
     name: `a tap on F5 vorwaerts / Aux 7 at ${width} x ${height} flags the row and moves no checkbox; a second tap at the same point takes it back${HELD}`,
@@ -140,10 +138,8 @@ const TAPS = [
 // the other's tick without a reload; Ctrl+Z in A takes back B's, the last
 // change, and B shows that too; after reloading both, A's tick is there.
 const F6 = 12;  // F6 vorwaerts, CV 177
-// In chromium and firefox: the WebDriver driver opens the second tab
-// behind the first, where MiniBrowser draws no frame, so that the page
-// there never becomes ready. A row per engine, as a case names one.
-const TABS = ["chromium", "firefox"].map((engine) => ({
+// In every engine, a row each, as a case names one engine.
+const TABS = ["chromium", "firefox", "webkit"].map((engine) => ({
   name: `two tabs: each shows the other's tick at once, Ctrl+Z in one takes back the other's, and after reloading both every tick not taken back is there, in ${engine}${HELD}`,
   only: engine,
   run: async (t, fails) => {
@@ -177,13 +173,17 @@ const TABS = ["chromium", "firefox"].map((engine) => ({
 }));
 
 // ---- The dialogue kept with the tab ----------------------------------------------------------
-// Some answers typed, the page reloaded: the same lines again, said in one
-// line; away and Back: the same; then the rest typed, and the whole run is
-// the Linux program's on all the answers.
-// The first block answered, the others declined; kept in the middle of
-// F1 vorwaerts's answer.
+// Some answers typed, then away and Back: the same lines again; the page
+// reloaded: the same, said in one line; then the rest typed, and the whole
+// run is the Linux program's on all the answers. Back comes first: after a
+// Back, Playwright's firefox fills no field until the page is reloaded.
+// The answers: the first block, the others declined; the lines kept end in
+// the middle of F1 vorwaerts's answer.
 const ANSWERS = [...WHOLE.slice(0, 10), "n", "a"];
 const KEPT = 6;
+
+// The lines echoed, once there are n of them (or what there is after 15 s),
+// asked across a navigation.
 async function echoedSettled(t, n) {
   let got = null;
   for (const end = Date.now() + 15000; Date.now() < end; await t.sleep(100)) {
@@ -203,6 +203,10 @@ const DIALOGUE = [
       await waitEchoed(t, KEPT);
       const before = await echoed(t);
       await t.evaluate(twoFrames);
+      // With an unload handler firefox does not keep the page as it was, as
+      // it would (and WebKit still does): it opens anew, as after a while
+      // away.
+      await t.evaluate(() => { window.addEventListener("unload", () => {}); });
       await t.goto("about:blank");
       await t.evaluate("history.back()");
       const back = await echoedSettled(t, KEPT);
@@ -214,6 +218,9 @@ const DIALOGUE = [
              `reloaded: the lines ${JSON.stringify(reloaded)}, typed ${JSON.stringify(before)}`);
       await expectShown(t, fails, message, "dialog-meldung", `Der Dialog ist wiederhergestellt: ${KEPT} Zeilen erneut eingegeben.`,
                         "reloaded: #dialog-meldung");
+      if (JSON.stringify(reloaded) !== JSON.stringify(before)) {
+        throw new Error("the rest is not typed: it would answer other questions");
+      }
     },
     typed: ANSWERS.slice(KEPT),
     reference: () => reference(lines(ANSWERS)),
@@ -234,6 +241,7 @@ const DIALOGUE = [
       };
       await t.click("#neu");
       await waitEchoed(t, 0);
+      await t.waitFor("#neu-rueckgaengig shown", sonden.usable, "#neu-rueckgaengig", 5);
       await t.click("#neu-rueckgaengig");
       await same("Rückgängig");
       await expectShown(t, fails, message, "dialog-meldung", "Neu beginnen zurückgenommen: 8 Zeilen wieder eingegeben.",
@@ -291,23 +299,22 @@ function countWrites(id) {
     .observe(document.getElementById(id), { childList: true, characterData: true, subtree: true });
 }
 
-function inView(id) {
-  const r = document.getElementById(id).getBoundingClientRect();
-  return r.height > 0 && r.top >= 0 && r.bottom <= innerHeight;
-}
-
 const STORE = [
   {
-    name: `a full store: a tick still changes the value, and the table's message line says once, in view, that the table is not kept${HELD}`,
+    name: `a full store: a tick still changes the value, and the table's message line says once that the table is not kept, without moving the page under the finger, and the tick's announcement says it too${HELD}`,
     only: "chromium",
     init: storeFull,
     run: async (t, fails) => {
       await tableView(t);
       const first = Object.assign([...FACTORY], { 24: "1" });  // F12 vorwaerts, low on the page
+      await t.evaluate((b) => document.querySelector(b).scrollIntoView({ block: "center" }), box(24, "1"));
+      const scrolled = await t.evaluate(() => scrollY);
       await t.click(box(24, "1"));
       await expectTable(t, fails, first, values(first), "the first tick");
       await expectShown(t, fails, message, "tabelle-meldung", NOT_KEPT, "the first tick: #tabelle-meldung");
-      expect(fails, await t.evaluate(inView, "tabelle-meldung"), "the first tick: #tabelle-meldung is out of view");
+      expect(fails, await t.evaluate(() => scrollY) === scrolled, "the first tick moved the page");
+      await t.waitFor("the tick's announcement", (n) => document.getElementById("tabelle-ansage").textContent.includes(n), NOT_KEPT, 5)
+        .catch(async () => fails.push(`the tick's announcement: ${await t.evaluate(() => document.getElementById("tabelle-ansage").textContent)}`));
       await t.evaluate(countWrites, "tabelle-meldung");
       const second = Object.assign([...FACTORY], { 24: "12" });
       await t.click(box(24, "2"));

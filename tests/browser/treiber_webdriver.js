@@ -569,7 +569,9 @@ async function webdriverDriver({ base, session, engine, version, pages, scripts,
         driver.at = null;
         driver.listed = 0;
       }
-      const handle = fresh ? (await command("POST", "/window/new", { type: "tab" })).handle : driver.first;
+      // A second tab as a window of its own: MiniBrowser draws no frame for
+      // a tab in the background, so its page would never get ready.
+      const handle = fresh ? (await command("POST", "/window/new", { type: "window" })).handle : driver.first;
       const tab = new Tab(driver, handle, record);
       driver.at = null;
       if (options.page) {
