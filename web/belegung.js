@@ -705,6 +705,7 @@ const Belegung = (function () {
     exportieren: exportieren,
     aus_cv_werten: aus_cv_werten,
     cv_satz: cv_satz,
+    uebergangen_wort: uebergangen_wort,
     lesen: lesen,
     lok_leer: lok_leer,
     lok_lesen: lok_lesen,

@@ -250,7 +250,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     const fehlen = tafeln.plaetze.length - gelesen.werte.size;
     decoder_meldung.textContent = woher + "Werte von " + (gelesen.werte.size === 1 ? "1 CV" : gelesen.werte.size + " CVs") +
       " übernommen" + (fehlen ? "; " + fehlen + " der " + tafeln.plaetze.length + " CVs nennen sie nicht (sie gelten als zu schreiben)" : "") +
-      (gelesen.uebergangen ? "; " + gelesen.uebergangen + " weitere CVs übergangen" : "") + ".";
+      (gelesen.uebergangen ? "; " + belegung.uebergangen_wort(gelesen.uebergangen) : "") + ".";
     grund.zeigen(decoder_meldung);
   }
 
@@ -342,7 +342,8 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
   $("loks-speichern").addEventListener("click", function () {
     if (flotte) {
       grund.herunterladen("tastwerk-loks.json", flotte.datei());
-      melden_flotte("tastwerk-loks.json gespeichert: " + flotte.liste().length + " Loks.", false);
+      const n = flotte.liste().length;
+      melden_flotte("tastwerk-loks.json gespeichert: " + (n === 1 ? "1 Lok." : n + " Loks."), false);
     }
   });
   $("loks-laden").addEventListener("change", async function (e) {

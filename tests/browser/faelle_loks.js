@@ -10,7 +10,7 @@
 const { expect } = require("./pruefen");
 const sonden = require("./sonden");
 const {
-  CVS, FACTORY, NONE, OUTPUTS, OUTPUT_NAMES, SLOTS, answers, box, charsOf, checked, clickTo,
+  CVS, FACTORY, NONE, OUTPUTS, OUTPUT_NAMES, SLOTS, answers, charsOf, checked, clickTo,
   expectNarrow, expectResult, expectShown, expectTable, factory, focused, lineDifference, listing, reference,
   tableBrief, tableView, textOf, valueOf, values, waitSelector,
 } = require("./schritte");
@@ -67,7 +67,9 @@ function pickEntry(text) {
   return true;
 }
 
-// A file handed to a file field as its chooser hands it over.
+// A file handed to a file field as its chooser hands it over. The driver's
+// load() gives files to the answer file's field (#datei) only; this works
+// in Chromium and Firefox.
 function fileTo([css, text, name]) {
   const dt = new DataTransfer();
   dt.items.add(new File([text], name, { type: "application/json" }));
@@ -138,6 +140,7 @@ async function expectEach(t, fails, list, what) {
   }
 }
 
+// ---- A table kept by 1.4 -------------------------------------------------------------------
 // What 1.4 kept, before the page's script: its table, its steps and its
 // switch, each under a key of its own; once a tab, so that a reload finds
 // what the page made of it.
@@ -153,6 +156,7 @@ function write14([werte, verlauf]) {
 const OLD_STEPS = [[FACTORY, "Alles aus"], [Object.assign([...NONE], { 4: "2" }), "F2 vorwaerts: Aux 2"]];
 const OLD_14 = Object.assign([...NONE], { 4: "2", 9: "vh" });
 
+// ---- Names -------------------------------------------------------------------------------------
 // The locomotive's names as the grid and the result show them: each
 // output's head (the program's name, its own, the title), each row's own
 // name, each checkbox's accessible name, and each result row's CV, slot and
@@ -168,6 +172,8 @@ function namesShown() {
   return [...heads, ...rows, ...result].join("\n");
 }
 
+// The same as it must read for the names given (outputs by character, keys
+// by number) and the result's listing (values: cv -> value).
 function namesWanted({ outputs, keys }, values) {
   const output = (k) => (outputs[OUTPUTS[k]] ? `${OUTPUT_NAMES[k]} (${outputs[OUTPUTS[k]]})` : OUTPUT_NAMES[k]);
   const key = (i) => (i < 32 && keys[i >> 1] ? keys[i >> 1] : "");
@@ -252,6 +258,7 @@ function watchCopy() {
   };
 }
 
+// The locomotive to export: named, with EXPORTED ticked.
 async function exportTable(t, fails) {
   await tableView(t);
   await enter(t, "#lok-name", "V 100");
@@ -259,6 +266,7 @@ async function exportTable(t, fails) {
   await expectTable(t, fails, EXPORTED, vals(EXPORTED), "to export");
 }
 
+// A format chosen in #export-format, as the user picks it.
 function chooseFormat(t, format) {
   return t.evaluate((f) => {
     const s = document.getElementById("export-format");
@@ -306,6 +314,7 @@ async function expectExport(t, fails, format, listed, { nur = false } = {}) {
 }
 
 // ---- The fleet file ------------------------------------------------------------------------
+// Two locomotives' tables.
 const FLEET = [Object.assign([...FACTORY], { 6: "1" }), Object.assign([...NONE], { 33: "h" })];
 
 // A value as JSON with its objects' keys in order, to compare.
@@ -322,6 +331,7 @@ function fieldsShown() {
 }
 
 // ---- The card ---------------------------------------------------------------------------------
+// F3 vorwaerts switches Aux 1, named on the card with F3's name.
 const CARD = Object.assign([...FACTORY], { 6: "1" });
 
 // The card as printed: its heading, its lines and each slot's line.
@@ -341,6 +351,7 @@ function cardSlots(assign, { outputs, keys }) {
   });
 }
 
+// Today as the card writes it.
 function today() {
   return new Date().toLocaleDateString("de-DE", { day: "numeric", month: "long", year: "numeric" });
 }
@@ -425,6 +436,10 @@ const CASES = [
       expect(fails, await checked(t, "#nur-abweichende"), "taken over: nur abweichende is off");
       await expectResult(t, fails, reference(lines(answers(OLD_14, "w"))).out, "taken over");
       for (const [i, [assign, was]] of [...OLD_STEPS].reverse().entries()) {
+        if (await t.evaluate(() => document.getElementById("rueckgaengig").disabled)) {
+          fails.push(`taken back ${i + 1}: Rückgängig is not offered`);
+          break;
+        }
         await t.click("#rueckgaengig");
         await expectTable(t, fails, assign, vals(assign), `taken back ${i + 1}`);
         await expectMessage(t, fails, "tabelle-meldung", `Rückgängig gemacht: ${was}. Wiederholen: Strg+Y`, `taken back ${i + 1}`);
@@ -515,7 +530,7 @@ const CASES = [
     },
   },
   {
-    name: "locomotives: the exports as the program's lines, the LokProgrammer's list and DCC-EX's commands, each saved and copied byte for byte and read back; the main track's needs the address; with nur abweichende only the deviations",
+    name: "locomotives: the exports as the program's lines, the LokProgrammer's list and DCC-EX's commands, each saved and copied byte for byte and read back; the main track's export needs an address; with nur abweichende only the deviations",
     only: "chromium",
     run: async (t, fails) => {
       await exportTable(t, fails);
