@@ -36,13 +36,23 @@ async function waitMessage(t, fails, css, part, what) {
   }
 }
 
+// "CV-Werte kopieren" clicked, and once it has said something, the
+// clipboard: read at once, as Firefox lets a page read it only for a
+// moment after a click.
+async function copy(t) {
+  await t.evaluate(() => { document.getElementById("meldung").textContent = ""; });
+  await t.click("#kopieren");
+  await t.waitFor("the message on the copy", () => document.getElementById("meldung").textContent !== "", null, 10);
+  return t.clipboard();
+}
+
 // Two frames drawn: a scroll the page asked for has happened.
 function frames(t) {
   return t.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
-// The element with the focus, in words: its id, or its tag and data-zeichen,
-// and whether it is hidden.
+// The element with the focus: its id, tag, type and data-zeichen, whether
+// it is an answer key or in the table's rows, and whether it is shown.
 function focusIs(t) {
   return t.evaluate(() => {
     const e = document.activeElement;
@@ -67,32 +77,38 @@ const BY_FACTORY_KEYS = [["werk", "v 0"], ["werk", "h 0"], ["werk", "1 0"], ["ty
 const TO_BLOCK_TWO = ["v 0", "h 0", "1 0", "1 0", "2 0", "2 0", "j", ...Array(12).fill("0"), "n", "w"];
 
 // ---- Messages in view -------------------------------------------------------------------
-// Each control, where its message goes, a part of the message, and how it
-// is clicked: set (before the click), click (the driver's), after (more to check).
+// Each control, where its message goes, a part of the message; set: what
+// is done before the click; click: the driver's way to save or load a file
+// (else a tap where the control stands); invalid: #cv-zeilen's aria-invalid;
+// settled: a row's value once the change's values are there, which may
+// move what stands below the table.
 const CONTROLS = [
   { control: "#link-kopieren", message: "#tabelle-meldung", says: "Link kopiert" },
   { control: "#kopieren", message: "#meldung", says: "CV-Zeilen kopiert. Nicht kopiert: CV 171 (256)" },
   { control: "#antworten-speichern", message: "#meldung", says: "Antworten gespeichert. Achtung, CV 171 (256)",
     click: (t, c) => t.download(c) },
   { control: "#laden", message: "#meldung", says: "Antwortdatei werk.txt: Das Programm ist beendet. 36 Zeilen übernommen.",
-    click: (t) => t.load({ name: "werk.txt", data: blockOne("a") }) },
+    click: (t) => t.load({ name: "werk.txt", data: blockOne("a") }), settled: [141, "5"] },
   { control: "#cv-uebernehmen", message: "#cv-meldung", says: "Zeile 2 (\"In CV 165 den Wert 5O\"): sie nennt eine CV",
     set: (t) => t.fill("#cv-zeilen", "In CV 159 den Wert 4\nIn CV 165 den Wert 5O"), invalid: "true" },
   { control: "#cv-uebernehmen", message: "#cv-meldung", says: "1 CV aus den Zeilen, 35 auf Werkseinstellung.",
-    set: (t) => t.fill("#cv-zeilen", "In CV 159 den Wert 4"), invalid: "false" },
-  { control: "#werkseinstellung", message: "#tabelle-meldung", says: "36 Zeilen auf Werkseinstellung gesetzt." },
-  { control: "#alles-aus", message: "#tabelle-meldung", says: "36 Zeilen ausgeschaltet" },
-  { control: "#rueckgaengig", message: "#tabelle-meldung", says: "Rückgängig gemacht: Alles aus." },
+    set: (t) => t.fill("#cv-zeilen", "In CV 159 den Wert 4"), invalid: "false", settled: [159, "4"] },
+  { control: "#werkseinstellung", message: "#tabelle-meldung", says: "36 Zeilen auf Werkseinstellung gesetzt.", settled: [159, "0"] },
+  { control: "#alles-aus", message: "#tabelle-meldung", says: "36 Zeilen ausgeschaltet", settled: [141, "0"] },
+  { control: "#rueckgaengig", message: "#tabelle-meldung", says: "Rückgängig gemacht: Alles aus.", settled: [141, "1"] },
 ];
 
 // As a user comes to a control: the page scrolled down from its top until
 // the control shows at the window's bottom edge. Its message line emptied,
-// so that what is seen after the click is the click's.
+// so that what is seen after the click is the click's. Where the control
+// stands then, to tap it there.
 function comeTo([control, message]) {
   window.scrollTo(0, 0);
-  const r = document.querySelector(control).getBoundingClientRect();
+  let r = document.querySelector(control).getBoundingClientRect();
   window.scrollBy(0, r.bottom - innerHeight + 4);
   document.querySelector(message).textContent = "";
+  r = document.querySelector(control).getBoundingClientRect();
+  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 }
 
 function whereIs(message) {
@@ -112,10 +128,14 @@ async function messagesInView(p, fails, size) {
     if (c.set) {
       await c.set(p);
     }
-    await p.evaluate(comeTo, [c.control, c.message]);
-    await (c.click ? c.click(p, c.control) : p.click(c.control));
+    const [x, y] = await p.evaluate(comeTo, [c.control, c.message]);
+    await (c.click ? c.click(p, c.control) : p.clickAt(x, y));
     if (!(await waitMessage(p, fails, c.message, c.says, what))) {
       continue;
+    }
+    if (c.settled) {
+      await p.waitFor(`CV ${c.settled[0]} at ${c.settled[1]}`, ([cv, w]) =>
+        document.querySelector(`#tabelle tr[data-cv="${cv}"] .wert`).textContent === w, c.settled, 10);
     }
     await frames(p);
     const at = await p.evaluate(whereIs, c.message);
@@ -174,10 +194,9 @@ const CASES = [
       const rest = [...vals].filter(([, v]) => v <= 255);
       const named = above.map(([cv, v]) => `CV ${cv} (${v})`).join(", ") +
         ": über 255, so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
-      await t.click("#kopieren");
+      const copied = await copy(t);
       await expectShown(t, fails, textIn, "#meldung", `${rest.length} CV-Zeilen kopiert. Nicht kopiert: ${named}`,
                         "copied: #meldung");
-      const copied = await t.clipboard();
       const tooBig = [...copied.matchAll(/den Wert (\d+)/g)].filter((m) => Number(m[1]) > 255).map((m) => m[0]);
       expect(fails, tooBig.length === 0, `copied values above 255: ${tooBig.join(", ")}`);
       const want = rest.map(([cv, v]) => `In CV ${cv} den Wert ${v}\n`).join("");
@@ -188,14 +207,12 @@ const CASES = [
       await t.click("#werkseinstellung");
       await t.click(box(6, "7"));
       await t.click("#nur-abweichende");
-      await expectResult(t, fails, reference(lines(["v 0", "h 0", "1 0", "1 0", "2 0", "2 0", "j", "7 0", ...Array(11).fill("0"),
-        "j", ...Array(18).fill("0"), "w"])).out, "only CV 159 listed");
       await expectTable(t, fails, one, values(one), "only CV 159 deviates");
-      await t.click("#kopieren");
+      await expectResult(t, fails, reference(lines(answers(one, "w"))).out, "only CV 159 listed");
+      const after = await copy(t);
       await expectShown(t, fails, textIn, "#meldung",
                         "Nichts kopiert. Nicht kopiert: CV 159 (256): über 255, so in keine CV zu schreiben. " +
                         "Nennen Sie für diese Tasten andere Ausgänge.", "nothing to copy: #meldung");
-      const after = await t.clipboard();
       expect(fails, after === copied, `with nothing to copy the clipboard holds ${JSON.stringify(after.slice(0, 120))}`);
     },
   })),
