@@ -107,11 +107,23 @@ const Grund = (function (document, window) {
     };
   }
 
-  // f(name) when another tab of the page changed what is kept under name.
+  // f(name) when another tab of the page changed what is kept under name;
+  // f(null) when this tab is shown again, as a browser may hold back the
+  // events of a tab in the background.
   function beobachten(f) {
     window.addEventListener("storage", function (e) {
       if (e.key === null || e.key.startsWith(speicher_vorsilbe)) {
         f(e.key === null ? null : e.key.slice(speicher_vorsilbe.length));
+      }
+    });
+    document.addEventListener("visibilitychange", function () {
+      if (!document.hidden) {
+        f(null);
+      }
+    });
+    window.addEventListener("pageshow", function (e) {
+      if (e.persisted) {
+        f(null);
       }
     });
   }

@@ -142,9 +142,14 @@ const F6 = 12;  // F6 vorwaerts, CV 177
 const TABS = ["chromium", "firefox", "webkit"].map((engine) => ({
   name: `two tabs: each shows the other's tick at once, Ctrl+Z in one takes back the other's, and after reloading both every tick not taken back is there, in ${engine}${HELD}`,
   only: engine,
-  run: async (t, fails) => {
+  run: async (tab, fails) => {
+    // In WebKit both tabs are windows of their own: the window a case opens
+    // in has held the earlier cases' frames, and MiniBrowser then leaves it
+    // without the other window's storage events while that one is in front.
+    const t = engine === "webkit" ? await tab.newPage({ page: "ohne" }) : tab;
     const b = await t.newPage({ page: "ohne" });
     try {
+      await on(t).firstLine();
       await on(b).firstLine();
       await tableView(t);
       await tableView(b);
@@ -168,6 +173,9 @@ const TABS = ["chromium", "firefox", "webkit"].map((engine) => ({
       }
     } finally {
       await b.close();
+      if (t !== tab) {
+        await t.close();
+      }
     }
   },
 }));
