@@ -57,16 +57,11 @@ const Grund = (function (document, window) {
 
   // A message's element brought into view, if it is not, without moving
   // the page more than that: it answers what the user just did.
-  // Looked at before the next frame, when the browser lays out the page
-  // anyway: read at once, the change that brought the message would be laid
-  // out twice.
   function zeigen(e) {
-    window.requestAnimationFrame(function () {
-      const r = e.getBoundingClientRect();
-      if (r.top < 0 || r.bottom > window.innerHeight) {
-        e.scrollIntoView({ block: "nearest" });
-      }
-    });
+    const r = e.getBoundingClientRect();
+    if (r.top < 0 || r.bottom > window.innerHeight) {
+      e.scrollIntoView({ block: "nearest" });
+    }
   }
 
   // ---- Stored state -------------------------------------------------------------------
