@@ -278,7 +278,7 @@ const CASES = [
   },
   // ---- The table view --------------------------------------------------------------
   {
-    name: "table round trip: 20 assignments clicked, each saved and run by the Linux program, with #nur-abweichende off and on",
+    name: "table round trip: 20 assignments clicked (6 outside chromium), each saved and run by the Linux program, with #nur-abweichende off and on",
     run: async (t, fails) => {
       await tableView(t);
       await expectTable(t, fails, FACTORY, factory(), "at first");
@@ -290,7 +290,10 @@ const CASES = [
              `${named.length} boxes, misnamed: ${JSON.stringify(misnamed.slice(0, 3))}`);
       const rand = wuerfel(20261215);
       let now = FACTORY, nur = false;
-      for (let i = 0; i < 20 && fails.length === 0; i++) {
+      // Twenty in chromium; in the others, whose clicks and downloads are
+      // slower round trips, the first six, which reach every kind of start.
+      const rounds = t.driver.engine === "chromium" ? 20 : 6;
+      for (let i = 0; i < rounds && fails.length === 0; i++) {
         // From Alles aus, from Werkseinstellung, or from the last one.
         let from = now;
         if (i % 3 === 0) {
