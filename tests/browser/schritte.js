@@ -77,14 +77,23 @@ function policyAndScripts(file) {
 // Answers into the input line, each sent with Enter: put in whole, as a
 // phone's keyboard or a paste puts in text, or key by key where the keys
 // matter (keys: true; in Firefox each key is a round trip to the browser).
+// In WebKit each line is sent only once the one before it shows in the
+// transcript: on a busy machine its driver was seen to lose an Enter sent
+// right behind another line.
 async function type(t, list, { keys = false } = {}) {
+  const gezaehlt = () => document.querySelectorAll("#ausgabe .eingabe").length;
   for (const l of list) {
+    const vorher = t.driver.engine === "webkit" ? await t.evaluate(gezaehlt) : 0;
     if (keys) {
       await t.typeKeys(l);
     } else {
       await t.fill("#eingabe", l);
     }
     await t.press("Enter");
+    if (t.driver.engine === "webkit") {
+      await t.waitFor("the line echoed", (n) => document.querySelectorAll("#ausgabe .eingabe").length > n, vorher, 5)
+        .catch(() => {});
+    }
   }
 }
 
