@@ -52,6 +52,11 @@ const Belegung = (function () {
     return n === 1 ? "1 CV" : n + " CVs";
   }
 
+  // CVs with their values as the messages name them: "CV 141 (1023), CV 159 (256)".
+  function cv_wert_liste(zeilen) {
+    return zeilen.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ");
+  }
+
   // ---- The answers the program takes for an assignment ----------------------------
   // Each slot's output characters and the end mark, the continuation
   // question's "yes" before each new block, and the listing question's
@@ -690,11 +695,11 @@ const Belegung = (function () {
     werkseinstellung: werkseinstellung,
     gueltig: gueltig,
     zeilen_wort: zeilen_wort,
-    zeichen: zeichen,
+    cvs_wort: cvs_wort,
+    cv_wert_liste: cv_wert_liste,
     platz_antwort: platz_antwort,
     antworten: antworten,
     zu_hohe_ausgaenge: zu_hohe_ausgaenge,
-    zu_hoch_in: zu_hoch_in,
     zu_hoch_grund: zu_hoch_grund,
     link_vorsilbe: link_vorsilbe,
     link: link,
@@ -706,7 +711,6 @@ const Belegung = (function () {
     aus_cv_werten: aus_cv_werten,
     cv_satz: cv_satz,
     uebergangen_wort: uebergangen_wort,
-    lesen: lesen,
     lok_leer: lok_leer,
     lok_lesen: lok_lesen,
     tasten_anzahl: tasten_anzahl,

@@ -486,10 +486,8 @@ const Flotte = (function (belegung) {
 
   return {
     neu: neu,
-    version: version,
     adresse_hoechstens: adresse_hoechstens,
     datei_lesen: datei_lesen,
-    lok_pruefen: lok_pruefen,
     link: link,
     link_lesen: link_lesen,
   };

@@ -226,7 +226,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     $("decoder-vergessen").disabled = !d;
     $("decoder-als-tabelle").disabled = !d;
     decoder_meldung.className = "";
-    decoder_meldung.textContent = d ? "Bekannt: die Werte von " + (n === 1 ? "1 CV" : n + " CVs") +
+    decoder_meldung.textContent = d ? "Bekannt: die Werte von " + belegung.cvs_wort(n) +
       " aus dem Decoder; die Tabelle vergleicht mit ihnen." : "";
   }
 
@@ -248,7 +248,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     haken.decoder();
     decoder_zeigen();
     const fehlen = tafeln.plaetze.length - gelesen.werte.size;
-    decoder_meldung.textContent = woher + "Werte von " + (gelesen.werte.size === 1 ? "1 CV" : gelesen.werte.size + " CVs") +
+    decoder_meldung.textContent = woher + "Werte von " + belegung.cvs_wort(gelesen.werte.size) +
       " übernommen" + (fehlen ? "; " + fehlen + " der " + tafeln.plaetze.length + " CVs nennen sie nicht (sie gelten als zu schreiben)" : "") +
       (gelesen.uebergangen ? "; " + belegung.uebergangen_wort(gelesen.uebergangen) : "") + ".";
     grund.zeigen(decoder_meldung);
@@ -281,7 +281,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     if (d) {
       const werte = flotte.modell().werte().map((w, i) => (d[tafeln.plaetze[i].cv] !== undefined ? d[tafeln.plaetze[i].cv] : w));
       const n = Object.keys(d).length;
-      haken.setzen(werte, "Decoderwerte als Tabelle", (n === 1 ? "1 CV" : n + " CVs") + " aus den Werten des Decoders" +
+      haken.setzen(werte, "Decoderwerte als Tabelle", belegung.cvs_wort(n) + " aus den Werten des Decoders" +
                    (n < tafeln.plaetze.length ? ", die übrigen unverändert." : "."), decoder_meldung);
     }
   });
@@ -311,7 +311,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
   }
 
   function weg_satz(weg) {
-    return weg.length === 0 ? "" : " Ausgelassen: " + weg.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
+    return weg.length === 0 ? "" : " Ausgelassen: " + belegung.cv_wert_liste(weg) +
       ", über " + tafeln.cv_hoechstens + ": so passt der Wert in keine CV.";
   }
 
@@ -325,7 +325,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
     const e = flotte && export_text();
     if (e) {
       const gut = await grund.in_zwischenablage(e.text);
-      melden_export(gut ? (e.zeilen === 1 ? "1 Zeile" : e.zeilen + " Zeilen") + " kopiert." + weg_satz(e.weg)
+      melden_export(gut ? belegung.zeilen_wort(e.zeilen) + " kopiert." + weg_satz(e.weg)
         : "Kopieren ist hier nicht erlaubt; bitte speichern.", e.weg.length > 0 || !gut);
     }
   });
@@ -411,9 +411,7 @@ const Lok = (function (grund, belegung, flotte_teil, document, window) {
   return {
     bauen: bauen,
     zeigen: zeigen,
-    karte: karte,
     dateiname: dateiname,
-    datei_fuer: (teil) => (flotte ? datei_fuer(teil) : "tastwerk-" + teil),
     ausgang_name: ausgang_name,
     platz_name: platz_name,
   };

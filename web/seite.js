@@ -530,7 +530,7 @@
   }
 
   function zu_gross_satz(werte, wie) {
-    return werte.length === 0 ? "" : " " + wie + " " + werte.map((z) => "CV " + z.cv + " (" + z.wert + ")").join(", ") +
+    return werte.length === 0 ? "" : " " + wie + " " + belegung.cv_wert_liste(werte) +
       ": über " + tafeln.cv_hoechstens + ", so in keine CV zu schreiben. Nennen Sie für diese Tasten andere Ausgänge.";
   }
 

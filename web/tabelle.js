@@ -469,8 +469,8 @@ const Tabelle = (function (grund, belegung, flotte_teil, laeufe, lok, document, 
         return;
       }
       z.bezug = bezug(p);
-      zu_gross_neu = zu_gross_neu || (z.gezeigt > tafeln.cv_hoechstens) !== (wert > tafeln.cv_hoechstens) ||
-        wert > tafeln.cv_hoechstens;
+      // A row that was or is above what a CV holds changes the words below.
+      zu_gross_neu = zu_gross_neu || z.gezeigt > tafeln.cv_hoechstens || wert > tafeln.cv_hoechstens;
       z.gezeigt = wert;
       z.wert.textContent = wert === undefined ? "" : String(wert);
       z.klein.textContent = wert === undefined ? "" : "= " + wert;

@@ -6,23 +6,23 @@
 "use strict";
 const eingaben = require("./eingaben");
 const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
-const { expect, expectRun, waits, policies, directives, scriptSrc, inlineScripts, inlineStyles, hash } = require("./pruefen");
+const { expect, waits, policies } = require("./pruefen");
 const sonden = require("./sonden");
-const { shown, watchIntroduction, injectHandler, resultShown, tableShown, tableHints, printProblems,
-  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown } = sonden;
+const {
+  shown, injectHandler, copyResultSelection, tableShown, tableHints, printProblems, headerHidden,
+  columnWidths, watchLayoutShift, keysShown,
+} = sonden;
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {
-  spoken, SAVED, ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
-  KEYS_AT, MARKUP, NONE, NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES,
-  READ_END, READ_ERROR, SHORT, SLOTS, TABLE_FILES, TAPPED, answers, binary,
-  box, charsOf, checked, clickTo, drop, echoed, entries, expectAccessible,
-  expectAnswerFile, expectNarrow, expectResult, expectShown, expectTable, factory, factoryValues, focused,
-  lineDifference, listing, on, policyAndScripts, pressAtEnd, questionOf, reference, resultWanted,
-  rowHiddenSettled, slotLine, sorted, tableBrief, tableView, tableWanted, textOf, type,
-  usable, valueOf, valueText, values, waitEchoed, waitPrompt, waitSelector, waitStatus,
-  waitText, wuerfel, zahlenfolge,
+  spoken, SAVED, ABOVE_255_TABLE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES, KEYS_AT, MARKUP, NONE,
+  NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES, READ_END, READ_ERROR, SHORT, SLOTS,
+  TABLE_FILES, TAPPED, answers, binary, box, charsOf, checked, clickTo, drop, echoed, entries,
+  expectAccessible, expectAnswerFile, expectNarrow, expectResult, expectShown, expectTable, factory,
+  lineDifference, listing, on, policyAndScripts, pressAtEnd, questionOf, reference,
+  rowHiddenSettled, tableBrief, tableView, textOf, type, usable, valueOf, values, waitEchoed,
+  waitPrompt, waitSelector, waitStatus, waitText, wuerfel,
 } = require("./schritte");
 
 // ---- The cases ------------------------------------------------------------------------
@@ -478,14 +478,7 @@ const CASES = [
       // The result's rows as the browser copies a selection of them.
       await clickTo(t, CVS.map((cv, i) => (cv === 231 ? "3" : FACTORY[i])), ABOVE_255_TABLE);
       await expectTable(t, fails, ABOVE_255_TABLE, values(ABOVE_255_TABLE), "ticked");
-      await t.evaluate(() => {
-        const r = document.createRange();
-        r.selectNodeContents(document.querySelector("#ergebnis tbody"));
-        getSelection().removeAllRanges();
-        getSelection().addRange(r);
-        document.execCommand("copy");
-        getSelection().removeAllRanges();
-      });
+      await t.evaluate(copyResultSelection);
       const copied = await t.clipboard();
       await t.click("#werkseinstellung");
       await take(copied, "rows copied from the result", ABOVE_255_TABLE,

@@ -197,6 +197,20 @@ async function giveNames(t, { outputs, keys }) {
   }
 }
 
+// V 100 as the fleet and link cases make it: Aux 1 "Führerstand" and F3
+// "Pfeife", with the address and the note the case gives.
+async function nameV100(t, { adresse, notiz } = {}) {
+  await enter(t, "#lok-name", "V 100");
+  if (adresse !== undefined) {
+    await enter(t, "#lok-adresse", adresse);
+  }
+  if (notiz !== undefined) {
+    await enter(t, "#lok-notiz", notiz);
+  }
+  await t.click("#namen-bereich summary");
+  await giveNames(t, { outputs: { 1: "Führerstand" }, keys: { 3: "Pfeife" } });
+}
+
 // Whether each element's text is cut where it stands (by it or by what
 // holds it, up to its cell), and with an ellipsis.
 function cutShown(list) {
@@ -552,11 +566,7 @@ const CASES = [
     only: "chromium",
     run: async (t, fails) => {
       await tableView(t);
-      await enter(t, "#lok-name", "V 100");
-      await enter(t, "#lok-adresse", "3");
-      await enter(t, "#lok-notiz", "Rauchgenerator aus");
-      await t.click("#namen-bereich summary");
-      await giveNames(t, { outputs: { 1: "Führerstand" }, keys: { 3: "Pfeife" } });
+      await nameV100(t, { adresse: "3", notiz: "Rauchgenerator aus" });
       await clickTo(t, FACTORY, FLEET[0]);
       await t.fill("#decoder-werte", "CV 141 = 1\nCV 147 = 0\n");
       await t.click("#decoder-uebernehmen");
@@ -615,9 +625,7 @@ const CASES = [
     name: "locomotives: a link with the locomotive's name and names, opened in another tab as a new entry \"(aus einem Link)\" beside the one of that name, taken back; a 1.4 link opens as a new entry too",
     run: async (t, fails) => {
       await tableView(t);
-      await enter(t, "#lok-name", "V 100");
-      await t.click("#namen-bereich summary");
-      await giveNames(t, { outputs: { 1: "Führerstand" }, keys: { 3: "Pfeife" } });
+      await nameV100(t);
       await clickTo(t, FACTORY, LINKED);
       await t.click("#link-kopieren");
       const link = await t.clipboard();

@@ -8,6 +8,7 @@
 "use strict";
 const { lines } = require("./eingaben");
 const { expect } = require("./pruefen");
+const { copyResultSelection } = require("./sonden");
 const {
   ABOVE_255_TABLE, CVS, FACTORY, SLOTS, answers, box, charsOf, checked, clickTo, echoed, expectResult,
   expectShown, expectTable, listing, on, pressAtEnd, reference, tableView, type, values, waitEchoed,
@@ -272,14 +273,7 @@ const CASES = [
       await clickTo(t, FACTORY, ABOVE_255_TABLE);
       const vals = values(ABOVE_255_TABLE);
       await expectTable(t, fails, ABOVE_255_TABLE, vals, "ticked");
-      await t.evaluate(() => {
-        const r = document.createRange();
-        r.selectNodeContents(document.querySelector("#ergebnis tbody"));
-        getSelection().removeAllRanges();
-        getSelection().addRange(r);
-        document.execCommand("copy");
-        getSelection().removeAllRanges();
-      });
+      await t.evaluate(copyResultSelection);
       const copied = await t.clipboard();
       const rows = copied.split("\n").filter((l) => l.trim() !== "");
       expect(fails, !/weicht|Werkseinstellung/.test(copied), `the copy holds the words for screen readers: ${JSON.stringify(copied.slice(0, 200))}`);

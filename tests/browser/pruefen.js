@@ -124,6 +124,6 @@ function hash(script) {
 }
 
 module.exports = {
-  PROMPT, expect, firstDifference, expectRun, PageSilent, waits, savedFile,
-  POLICY, policies, directives, scriptSrc, inlineScripts, inlineStyles, hash,
+  expect, expectRun, PageSilent, waits, savedFile, POLICY, policies, directives, scriptSrc,
+  inlineScripts, inlineStyles, hash,
 };

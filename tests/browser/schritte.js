@@ -14,11 +14,10 @@
 // seite.js runs them in chromium and firefox, webkit.js in WebKit.
 "use strict";
 const eingaben = require("./eingaben");
-const { utf16le, lines, WHOLE, ABOVE_255, TAB_KEYS, viewShown, isHint, countLine, capped, cappedHints } = eingaben;
+const { lines, WHOLE } = eingaben;
 const { expect, expectRun, waits, policies, directives, scriptSrc, inlineScripts, inlineStyles, hash } = require("./pruefen");
 const sonden = require("./sonden");
-const { shown, watchIntroduction, injectHandler, resultShown, tableShown, tableHints, printProblems,
-  headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown } = sonden;
+const { shown, watchIntroduction, resultShown, tableShown, rowHidden } = sonden;
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -455,13 +454,11 @@ async function runCase(driver, c, fails) {
 }
 
 module.exports = {
-  spoken, SAVED, ABOVE_255_TABLE, AXE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES,
-  KEYS_AT, MARKUP, NONE, NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES,
-  READ_END, READ_ERROR, SHORT, SLOTS, TABLE_FILES, TAPPED, answers, binary,
-  box, charsOf, checked, clickTo, drop, echoed, entries, expectAccessible,
-  expectAnswerFile, expectNarrow, expectResult, expectShown, expectTable, factory, factoryValues, focused,
-  lineDifference, listing, on, policyAndScripts, pressAtEnd, questionOf, reference, resultWanted,
-  rowHiddenSettled, runCase, slotLine, sorted, tableBrief, tableView, tableWanted, textOf,
-  type, usable, use, valueOf, valueText, values, waitEchoed, waitPrompt,
-  waitSelector, waitStatus, waitText, wuerfel, zahlenfolge,
+  spoken, SAVED, ABOVE_255_TABLE, BIG, BOM8, CVS, ELSEWHERE, FACTORY, FILES, KEYS_AT, MARKUP, NONE,
+  NO_WASM, OUTPUTS, OUTPUT_NAMES, REACHED, REACHED_LINES, READ_END, READ_ERROR, SHORT, SLOTS,
+  TABLE_FILES, TAPPED, answers, binary, box, charsOf, checked, clickTo, drop, echoed, entries,
+  expectAccessible, expectAnswerFile, expectNarrow, expectResult, expectShown, expectTable, factory,
+  focused, lineDifference, listing, on, policyAndScripts, pressAtEnd, questionOf, reference,
+  rowHiddenSettled, runCase, tableBrief, tableView, tableWanted, textOf, type, usable, use, valueOf,
+  values, waitEchoed, waitPrompt, waitSelector, waitStatus, waitText, wuerfel,
 };

@@ -194,6 +194,17 @@ function resultShown() {
   }).join("\n");
 }
 
+// The result's rows selected and copied, as a user copies them: the
+// clipboard then holds what the browser makes of the selection.
+function copyResultSelection() {
+  const r = document.createRange();
+  r.selectNodeContents(document.querySelector("#ergebnis tbody"));
+  getSelection().removeAllRanges();
+  getSelection().addRange(r);
+  document.execCommand("copy");
+  getSelection().removeAllRanges();
+}
+
 // The table's rows: the label (its full form), the CV, the outputs ticked
 // (in order's order) and the value with its marks.
 function tableShown(order) {
@@ -398,6 +409,6 @@ function printProblems({ whole, ifShown }) {
 
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
-  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, tableShown, tableHints,
-  undoneInTurn, headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
+  usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, copyResultSelection, tableShown,
+  tableHints, undoneInTurn, headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
 };
