@@ -339,9 +339,14 @@ const CASES = [
         if (how === "rest") {
           const at = await t.evaluate(() => document.getElementById("ausgabe").textContent.trimEnd().slice(-60));
           expect(fails, at.endsWith("abweichen (w) ?"), `after Rest wie Werk the program asks ${JSON.stringify(at)}`);
-          const hidden = await t.evaluate(() => [...document.querySelectorAll(".antworttaste[data-zeichen='werk'], .antworttaste[data-zeichen='rest']")]
-            .every((b) => b.hidden || b.getClientRects().length === 0));
-          expect(fails, hidden, "at the listing question the factory keys show");
+          // The keys follow the question once the program waits for its answer.
+          try {
+            await t.waitFor("the factory keys to hide", () => [...document.querySelectorAll(
+              ".antworttaste[data-zeichen='werk'], .antworttaste[data-zeichen='rest']")]
+              .every((b) => b.hidden || b.getClientRects().length === 0), null, 5);
+          } catch (e) {
+            fails.push("at the listing question the factory keys show");
+          }
         }
       }
       await pressAtEnd(t);

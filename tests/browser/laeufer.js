@@ -75,7 +75,8 @@ async function runCases(driver, cases, runCase) {
   const chosen = new RegExp(process.env.SEITE_FAELLE || "");  // some of the table, by name
   const picked = cases.filter((c) => chosen.test(c.name));
   const started = Date.now();
-  let failed = 0, ran = 0, skipped = 0;
+  let ran = 0, skipped = 0;
+  const failed = [];  // each failed case's name with its first finding
   for (const [i, c] of picked.entries()) {
     const reason = skipReason(driver, c);
     if (reason) {
@@ -97,7 +98,9 @@ async function runCases(driver, cases, runCase) {
       console.log(`     ${f}`);
     }
     ran++;
-    failed += fails.length ? 1 : 0;
+    if (fails.length) {
+      failed.push(`${c.name}: ${fails[0]}`);
+    }
     // A page that writes nothing would let every further case wait out
     // its time: this one has named the fault.
     if (silent) {
@@ -105,10 +108,14 @@ async function runCases(driver, cases, runCase) {
       break;
     }
   }
+  // The failures once more at the end, where a log cut short still shows them.
+  for (const f of failed) {
+    console.log(`failed: ${f}`);
+  }
   const left = cases.length - picked.length;
-  console.log(`browser (${driver.engine}): ${ran} case(s), ${failed} failure(s), ${skipped} skipped` +
+  console.log(`browser (${driver.engine}): ${ran} case(s), ${failed.length} failure(s), ${skipped} skipped` +
               (left ? `, ${left} not chosen by SEITE_FAELLE` : "") + ` (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  return failed;
+  return failed.length;
 }
 
 module.exports = { runCases, skipReason };

@@ -327,17 +327,16 @@ async function expectAccessible(t, fails, what) {
 }
 
 // What of a tapped cell's row is out of view, once the page has scrolled
-// it in (the click may leave a smooth scroll running).
+// it in (the click may leave a smooth scroll running, which on a loaded
+// machine takes its time): asked again for up to 3 s.
 async function rowHiddenSettled(t, cv, z) {
   let hidden = [];
-  for (let i = 0; i < 10; i++) {
+  for (const end = Date.now() + 3000; ; await t.sleep(50)) {
     hidden = await t.evaluate(rowHidden, [cv, z]);
-    if (hidden.length === 0) {
-      break;
+    if (hidden.length === 0 || Date.now() > end) {
+      return hidden;
     }
-    await t.sleep(50);
   }
-  return hidden;
 }
 
 // Whether a control is there to be used: present, shown and enabled.

@@ -194,6 +194,21 @@ function resultShown() {
   }).join("\n");
 }
 
+// The page's storage emptied once it has drawn two frames: it keeps the
+// typed dialogue once per frame, and on a loaded machine that frame may
+// come after the case, so that the next case's page, opened in the same
+// window, would take the dialogue up again.
+async function storageCleared() {
+  const bild = () => new Promise((r) => {
+    requestAnimationFrame(() => r());
+    setTimeout(r, 1000);  // a window that draws no frames
+  });
+  await bild();
+  await bild();
+  localStorage.clear();
+  sessionStorage.clear();
+}
+
 // The result's rows selected and copied, as a user copies them: the
 // clipboard then holds what the browser makes of the selection.
 function copyResultSelection() {
@@ -410,5 +425,6 @@ function printProblems({ whole, ifShown }) {
 module.exports = {
   shown, firstLine, hasText, atPrompt, ended, watchIntroduction, watchPolicy, PROBE, injectHandler,
   usable, views, dropFile, dropFailing, pasteWithoutKey, resultShown, copyResultSelection, tableShown,
-  tableHints, undoneInTurn, headerHidden, rowHidden, columnWidths, watchLayoutShift, keysShown, printProblems,
+  tableHints, undoneInTurn, storageCleared, headerHidden, rowHidden, columnWidths, watchLayoutShift,
+  keysShown, printProblems,
 };

@@ -8,7 +8,7 @@
 "use strict";
 const { chromium, firefox } = require("playwright-core");
 const { expect, savedFile } = require("./pruefen");
-const { watchPolicy } = require("./sonden");
+const { watchPolicy, storageCleared } = require("./sonden");
 const fs = require("fs");
 const path = require("path");
 const { pathToFileURL } = require("url");
@@ -172,10 +172,7 @@ class Tab {
   }
 
   clearStorage() {
-    return this.page.evaluate(() => {
-      localStorage.clear();
-      sessionStorage.clear();
-    });
+    return this.page.evaluate(storageCleared);
   }
 
   async problems() {

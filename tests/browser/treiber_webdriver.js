@@ -10,7 +10,7 @@
 // a narrower viewport is a frame that size on a page of its own.
 "use strict";
 const { savedFile, POLICY, scriptSrc, hash } = require("./pruefen");
-const { PROBE, usable } = require("./sonden");
+const { PROBE, usable, storageCleared } = require("./sonden");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
@@ -103,22 +103,29 @@ function probeCollected() {
   return window.sonde.splice(0);
 }
 
-// Whether the element can take a click (sonden.usable); if so, and it is
+// Whether a usable element (sonden.usable) can take a click: if it is
 // not whole in view or something lies over its middle, it is scrolled to
 // the middle of the window first, as Playwright does and a user would:
 // WebDriver would click it at the window's edge, or under the table's
-// sticky header row.
+// sticky header row. Like Playwright, it waits for the element to stand
+// still: it is ready once two looks in a row find it where it was, as a
+// change just made may still move the page under it.
 function readyToClick(css) {
   const e = document.querySelector(css);
-  if (!e || e.disabled || e.getClientRects().length === 0 || getComputedStyle(e).visibility === "hidden") {
+  if (!e) {
     return false;
   }
   const r = e.getBoundingClientRect();
   const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   if (r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth || !top || !(top === e || e.contains(top))) {
     e.scrollIntoView({ block: "center", inline: "center", behavior: "instant" });
+    window.treiberZiel = null;
+    return false;
   }
-  return true;
+  const hier = [css, r.left, r.top, r.width, r.height].join(" ");
+  const still = window.treiberZiel === hier;
+  window.treiberZiel = hier;
+  return still;
 }
 
 // A control of the driver's own, for a moment: a field for what the
@@ -229,7 +236,7 @@ class Tab {
     this.framed = false;
     this.driver.at = null;
     const fits = await this.driver.sizeWindow(this, wanted);
-    await this.command("POST", "/url", { url: fits ? copy.href : this.driver.frame(copy.file, wanted) });
+    await this.navigate("/url", { url: fits ? copy.href : this.driver.frame(copy.file, wanted) });
     if (!fits) {
       await this.frameFocus(wanted);
     }
@@ -262,21 +269,43 @@ class Tab {
     await this.takeProbe();
     this.framed = false;
     this.driver.at = null;
-    await this.command("POST", "/url", { url });
+    await this.navigate("/url", { url });
     this.visited = true;
     this.driver.at = null;
   }
 
   async reload() {
     await this.takeProbe();
-    await this.command("POST", "/refresh", {});
+    await this.navigate("/refresh", {});
     this.driver.at = null;
+  }
+
+  // A navigation that has come through: on a loaded machine WebKit's
+  // driver may answer while the window still holds the old document (a
+  // case's window is often the one the case before used), so that the old
+  // document is marked and the new one waited for.
+  async navigate(command, body) {
+    const marked = await this.inWindow(() => { window.treiberAlt = true; return true; }).catch(() => false);
+    await this.command("POST", command, body);
+    this.driver.at = null;
+    for (const end = Date.now() + 15000; marked; await sleep(50)) {
+      const fresh = await this.inWindow(() => !window.treiberAlt && document.readyState === "complete").catch(() => false);
+      this.driver.at = null;
+      if (fresh) {
+        break;
+      }
+      if (Date.now() > end) {
+        throw new Error(`waited 15 s for the window to show the new document after ${command}`);
+      }
+    }
   }
 
   // As Playwright's click: once the element is there, shown and enabled.
   // A click that something else took names what lay over the element.
   async click(css) {
-    await this.waitFor(`${css} to be usable`, readyToClick, css);
+    await this.waitFor(`${css} to be usable`, usable, css);
+    // What lies over it then is named by the click's refusal below.
+    await this.waitFor(`${css} to stand still in view`, readyToClick, css, 5).catch(() => {});
     await this.command("POST", `/element/${await this.element(css)}/click`, {}).catch(async (e) => {
       const over = await this.evaluate((s) => {
         const r = document.querySelector(s).getBoundingClientRect();
@@ -313,13 +342,24 @@ class Tab {
   }
 
   // The field emptied, then the text sent to it; a line end is the Enter
-  // key, which a text area takes as one.
+  // key, which a text area takes as one. On a loaded machine WebKit's
+  // driver may send the first keys before the field has the focus again
+  // (clearing it takes the focus away): a field that holds only the end
+  // of the text is filled again.
   async fill(css, text) {
     await this.waitFor(`${css} to be usable`, usable, css);
     const e = await this.element(css);
-    await this.command("POST", `/element/${e}/clear`, {});
-    if (text !== "") {
+    const want = text.replace(/\r\n?/g, "\n");
+    for (let tries = 0; tries < 3; tries++) {
+      await this.command("POST", `/element/${e}/clear`, {});
+      if (text === "") {
+        return;
+      }
       await this.command("POST", `/element/${e}/value`, { text: text.replace(/\r\n?|\n/g, KEYS.Enter) });
+      const got = await this.evaluate((s) => document.querySelector(s).value, css);
+      if (typeof got !== "string" || got === want || !(got.length < want.length && want.endsWith(got))) {
+        return;
+      }
     }
   }
 
@@ -444,13 +484,9 @@ class Tab {
   // In a frame the page's storage is kept apart from the window's: both
   // are emptied.
   async clearStorage() {
-    const leeren = () => {
-      localStorage.clear();
-      sessionStorage.clear();
-    };
-    await this.evaluate(leeren);
+    await this.evaluate(storageCleared);
     if (this.framed) {
-      await this.inWindow(leeren);
+      await this.inWindow(storageCleared);
     }
   }
 
@@ -536,11 +572,22 @@ async function webdriverDriver({ base, session, engine, version, pages, scripts,
         return false;
       }
       const now = () => tab.inWindow(() => [innerWidth, innerHeight, outerWidth, outerHeight]);
+      // A loaded machine shows the old size for a while after a resize:
+      // the page is asked again, for up to 2 s, until it has the size.
+      const resized = async () => {
+        for (const end = Date.now() + 2000; ; await sleep(50)) {
+          const v = await now();
+          if ((v[0] === size.width && v[1] === size.height) || Date.now() > end) {
+            return v;
+          }
+        }
+      };
       let [w, h, ow, oh] = await now();
       for (let tries = 0; (w !== size.width || h !== size.height) && tries < 3; tries++) {
         await tab.command("POST", "/window/rect", { width: size.width + ow - w, height: size.height + oh - h });
-        [w, h, ow, oh] = await now();
-        if (w > size.width) {
+        [w, h, ow, oh] = await resized();
+        // Narrower than the window can be; the default size it must reach.
+        if (w > size.width && size !== DEFAULT_SIZE) {
           narrowest = w;
           return driver.sizeWindow(tab, size);
         }
