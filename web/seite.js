@@ -141,9 +141,10 @@
   // reload or Back and forth brings it back where it stood, its lines given
   // again without the pauses as "Zurück" does. A run from a file keeps
   // nothing. Written once per frame, however many lines a paste sends.
-  // Written only when the run or its lines changed.
+  // Written only when the run or its lines changed; written at once when
+  // the tab is hidden or left, as no frame may come before that.
   let gemerkt_von = null, gemerkt_zeilen = -1;
-  const dialog_merken = grund.einmal_je_bild(function () {
+  function dialog_schreiben() {
     const l = dialoglauf;
     const n = l && l.tastatur() ? l.anzahl_getippt() : 0;
     if (l === gemerkt_von && n === gemerkt_zeilen) {
@@ -159,6 +160,13 @@
       }
     } catch (e) {
       // a tab whose storage refuses: the dialogue is not kept over a reload
+    }
+  }
+  const dialog_merken = grund.einmal_je_bild(dialog_schreiben);
+  window.addEventListener("pagehide", dialog_schreiben);
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) {
+      dialog_schreiben();
     }
   });
 

@@ -233,6 +233,32 @@ const DIALOGUE = [
     typed: ANSWERS.slice(KEPT),
     reference: () => reference(lines(ANSWERS)),
   },
+  // A line sent and the page left in one task, with no frame between them
+  // (the tab closed or reloaded at once, or hidden and then dropped): the
+  // line is kept all the same.
+  {
+    name: `a line typed just before the page is left, with no frame between, is kept with the tab too${HELD}`,
+    run: async (t, fails) => {
+      await type(t, ANSWERS.slice(0, KEPT));
+      await waitEchoed(t, KEPT);
+      await t.evaluate(twoFrames);
+      await t.evaluate((l) => {
+        window.verlassen = true;
+        document.getElementById("eingabe").value = l;
+        document.getElementById("zeile").requestSubmit();
+        location.reload();
+      }, ANSWERS[KEPT]);
+      await t.waitFor("the page anew", () => !window.verlassen && document.readyState === "complete", null, 15);
+      await on(t).firstLine();
+      const got = await echoedSettled(t, KEPT + 1);
+      expect(fails, JSON.stringify(got) === JSON.stringify(ANSWERS.slice(0, KEPT + 1)), `reloaded: the lines ${JSON.stringify(got)}`);
+      if (!got || got.length !== KEPT + 1) {
+        throw new Error("the rest is not typed: it would answer other questions");
+      }
+    },
+    typed: ANSWERS.slice(KEPT + 1),
+    reference: () => reference(lines(ANSWERS)),
+  },
   // "Neu beginnen" taken back by its button, then by Ctrl+Z with the input
   // line empty (not while it holds text); a line typed in the new dialogue
   // ends the way back.

@@ -283,9 +283,12 @@ class Tab {
   // A navigation that has come through: on a loaded machine WebKit's
   // driver may answer while the window still holds the old document (a
   // case's window is often the one the case before used), so that the old
-  // document is marked and the new one waited for.
+  // document is marked and the new one waited for. A new fragment alone
+  // keeps the document.
   async navigate(command, body) {
-    const marked = await this.inWindow(() => { window.treiberAlt = true; return true; }).catch(() => false);
+    const ohne = (u) => u.replace(/#.*$/, "");
+    const vorher = await this.inWindow(() => { window.treiberAlt = true; return location.href; }).catch(() => null);
+    const marked = vorher !== null && !(body.url && body.url.includes("#") && ohne(body.url) === ohne(vorher));
     await this.command("POST", command, body);
     this.driver.at = null;
     for (const end = Date.now() + 15000; marked; await sleep(50)) {
