@@ -760,6 +760,11 @@ const CASES = [
           expect(fails, hidden.length === 0, `${w} px, the row of CV ${cv} at the bottom: the header's ${hidden.join(", ")} out of view`);
         }
         for (const [slot, z] of [[31, "8"], [34, "v"], [15, "4"], [0, "v"], [20, "h"]]) {
+          // The row in view, as a finger finds it: where a driver scrolls a
+          // box it clicks differs between engines and runs (at an edge,
+          // with the label's second line outside).
+          await t.evaluate((cv) => document.querySelector(`#tabelle tr[data-cv="${cv}"]`)
+            .scrollIntoView({ block: "center", inline: "nearest", behavior: "instant" }), CVS[slot]);
           await t.click(box(slot, z));
           const hidden = await rowHiddenSettled(t, CVS[slot], z);
           expect(fails, hidden.length === 0, `${w} px, ${SLOTS[slot]} / ${z} tapped: ${hidden.join(", ")} out of view`);
