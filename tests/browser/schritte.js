@@ -327,16 +327,17 @@ async function expectAccessible(t, fails, what) {
 }
 
 // What of a tapped cell's row is out of view, once the page has scrolled
-// it in (the click may leave a smooth scroll running, which on a loaded
-// machine takes its time): asked again for up to 3 s.
+// it in (the click may leave a smooth scroll running).
 async function rowHiddenSettled(t, cv, z) {
   let hidden = [];
-  for (const end = Date.now() + 3000; ; await t.sleep(50)) {
+  for (let i = 0; i < 10; i++) {
     hidden = await t.evaluate(rowHidden, [cv, z]);
-    if (hidden.length === 0 || Date.now() > end) {
-      return hidden;
+    if (hidden.length === 0) {
+      break;
     }
+    await t.sleep(50);
   }
+  return hidden;
 }
 
 // Whether a control is there to be used: present, shown and enabled.

@@ -271,13 +271,11 @@ class Tab {
     this.driver.at = null;
     await this.navigate("/url", { url });
     this.visited = true;
-    this.driver.at = null;
   }
 
   async reload() {
     await this.takeProbe();
     await this.navigate("/refresh", {});
-    this.driver.at = null;
   }
 
   // A navigation that has come through: on a loaded machine WebKit's
@@ -345,24 +343,13 @@ class Tab {
   }
 
   // The field emptied, then the text sent to it; a line end is the Enter
-  // key, which a text area takes as one. On a loaded machine WebKit's
-  // driver may send the first keys before the field has the focus again
-  // (clearing it takes the focus away): a field that holds only the end
-  // of the text is filled again.
+  // key, which a text area takes as one.
   async fill(css, text) {
     await this.waitFor(`${css} to be usable`, usable, css);
     const e = await this.element(css);
-    const want = text.replace(/\r\n?/g, "\n");
-    for (let tries = 0; tries < 3; tries++) {
-      await this.command("POST", `/element/${e}/clear`, {});
-      if (text === "") {
-        return;
-      }
+    await this.command("POST", `/element/${e}/clear`, {});
+    if (text !== "") {
       await this.command("POST", `/element/${e}/value`, { text: text.replace(/\r\n?|\n/g, KEYS.Enter) });
-      const got = await this.evaluate((s) => document.querySelector(s).value, css);
-      if (typeof got !== "string" || got === want || !(got.length < want.length && want.endsWith(got))) {
-        return;
-      }
     }
   }
 
